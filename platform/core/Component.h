@@ -1,0 +1,111 @@
+#pragma once
+// Behaviour attached to a GameObject. Override the lifecycle hooks you need; the engine calls
+// them in the order of the frame (see docs in shared design: frame order and lifecycle).
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sky {
+
+class GameObject;
+class Transform;
+class World;
+class Collider;   // platform/physics
+struct Collision; // platform/physics
+struct TypeInfo;  // platform/reflect
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *m_gameObject; }
+    Transform& transform() const;
+    World& world() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+
+    // Disabled components get no Update/FixedUpdate/LateUpdate; routines keep running.
+    bool enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // The registered type of this component (never null once added through the registry or
+    // AddComponent of a registered type).
+    const TypeInfo* Type() const { return m_type; }
+    const char* TypeName() const;
+
+    // Lookups on this component's object (see GameObject for the rules).
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Routines owned by this component: they end when it is destroyed or its object is
+    // deactivated, never because the component changed state otherwise.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Delayed calls of a registered zero-argument operation by name, in game seconds.
+    // An unknown name logs an error and schedules nothing.
+    void Invoke(std::string_view operation, float delaySeconds);
+    void InvokeRepeating(std::string_view operation, float delaySeconds, float repeatSeconds);
+    void CancelInvoke(std::string_view operation);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view operation) const;
+
+    // Lifecycle hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    // Physics notices (platform/physics dispatches them).
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionStay(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
+    // Root motion hand-off from an Animator on the same object. Return false when the
+    // component does not take root motion (the default), so the animator applies it itself.
+    virtual bool OnAnimatorMove() { return false; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* m_gameObject = nullptr;
+    const TypeInfo* m_type = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enabledCalled = false;  // OnEnable delivered and OnDisable not yet
+};
+
+}  // namespace sky
+
+#include "platform/core/GameObject.h"
+
+namespace sky {
+template <class T> T* Component::GetComponent() const { return m_gameObject->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool inactive) const {
+    return m_gameObject->GetComponentInChildren<T>(inactive);
+}
+template <class T> T* Component::GetComponentInParent() const { return m_gameObject->GetComponentInParent<T>(); }
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inactive) const {
+    return m_gameObject->GetComponentsInChildren<T>(inactive);
+}
+}  // namespace sky

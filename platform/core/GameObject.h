@@ -1,0 +1,122 @@
+#pragma once
+// A named node of a scene: a Transform, components, an active switch, a tag and a layer.
+// GameObjects are created through World (CreateGameObject, Instantiate) and owned by their
+// scene; never delete one yourself: call World::Destroy or DestroyImmediate.
+#include "platform/core/Object.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sky {
+
+class Component;
+class Transform;
+class Scene;
+class World;
+
+class GameObject final : public Object {
+public:
+    ~GameObject() override;
+
+    const std::string& name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+    // Physics layer, 0 to 31.
+    int layer() const { return m_layer; }
+    void SetLayer(int layer);
+
+    bool activeSelf() const { return m_activeSelf; }
+    // Active itself and every ancestor active.
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    // Runs Awake (first activation), OnEnable/OnDisable on the subtree as its state changes;
+    // deactivation stops the subtree's routines.
+    void SetActive(bool active);
+
+    Transform& transform() const { return *m_transform; }
+    Scene& scene() const { return *m_scene; }
+    World& world() const { return *m_world; }
+
+    // Components in the order they were added; the Transform is always first.
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+
+    // Adds a component of a registered type by its registered name; nullptr when unknown.
+    Component* AddComponent(std::string_view typeName);
+    template <class T> T* AddComponent();
+
+    // First component of type T (or derived) on this object.
+    template <class T> T* GetComponent() const;
+    // This object first, then children depth first; inactive objects skipped unless asked.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // This object, then its ancestors.
+    template <class T> T* GetComponentInParent() const;
+    Component* GetComponent(std::string_view typeName) const;
+
+private:
+    friend class World;
+    friend class Scene;
+    friend class Transform;
+    GameObject(World& world, Scene& scene, std::string name);
+    Component* Attach(std::unique_ptr<Component> c, const struct TypeInfo* type);
+    void RefreshActiveInHierarchy(bool parentActive);
+    template <class T, class F> void VisitChildren(bool includeInactive, F&& f) const;
+
+    World* m_world;
+    Scene* m_scene;
+    std::string m_name;
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = false;
+    Transform* m_transform = nullptr;
+    std::vector<std::unique_ptr<Component>> m_components;
+};
+
+}  // namespace sky
+
+#include "platform/core/Transform.h"
+#include "platform/core/TypeOf.h"
+
+namespace sky {
+
+template <class T> T* GameObject::AddComponent() {
+    return static_cast<T*>(Attach(std::make_unique<T>(), TypeOf<T>()));
+}
+
+template <class T> T* GameObject::GetComponent() const {
+    for (const auto& c : m_components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) return t;
+    return nullptr;
+}
+
+template <class T, class F> void GameObject::VisitChildren(bool includeInactive, F&& f) const {
+    if (!includeInactive && !m_activeInHierarchy) return;
+    for (const auto& c : m_components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive())
+            if (!f(t)) return;
+    for (Transform* child : m_transform->children()) child->gameObject().VisitChildren<T>(includeInactive, f);
+}
+
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    T* found = nullptr;
+    VisitChildren<T>(includeInactive, [&](T* t) { if (!found) found = t; return false; });
+    return found;
+}
+
+template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    VisitChildren<T>(includeInactive, [&](T* t) { out.push_back(t); return true; });
+    return out;
+}
+
+template <class T> T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = m_transform; t; t = t->parent())
+        if (T* c = t->gameObject().GetComponent<T>()) return c;
+    return nullptr;
+}
+
+}  // namespace sky

@@ -1,0 +1,90 @@
+#pragma once
+// Position, rotation and scale of a GameObject, relative to its parent.
+// World values are derived from the chain of parents on demand.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+#include <vector>
+
+namespace sky {
+
+enum class Space { Self, World };
+
+class Transform final : public Component {
+public:
+    Vector3 localPosition() const { return m_localPosition; }
+    Quaternion localRotation() const { return m_localRotation; }
+    Vector3 localScale() const { return m_localScale; }
+    void SetLocalPosition(const Vector3& p);
+    void SetLocalRotation(const Quaternion& q);
+    void SetLocalScale(const Vector3& s);
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    // Scale of the whole chain, ignoring rotation-induced skew.
+    Vector3 lossyScale() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    // Degrees, each in [0, 360).
+    Vector3 eulerAngles() const;
+    Vector3 localEulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    void SetLocalEulerAngles(const Vector3& degrees);
+
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+    // Turns the object so +Z points along dir (world space).
+    void SetForward(const Vector3& dir);
+
+    void Translate(const Vector3& delta, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& axis, float degrees, Space relativeTo = Space::Self);
+    void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vec3::Up);
+    void LookAt(const Transform& target, const Vector3& worldUp = Vec3::Up) { LookAt(target.position(), worldUp); }
+
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    // Directions ignore scale; vectors include it.
+    Vector3 TransformDirection(const Vector3& local) const;
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+    Vector3 TransformVector(const Vector3& local) const;
+    Vector3 InverseTransformVector(const Vector3& world) const;
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const;
+
+    Transform* parent() const { return m_parent; }
+    Transform& root();
+    // Keeps the world pose by default; with worldPositionStays false keeps the local values.
+    // A null parent makes the object a root of its scene. Parenting under a descendant is
+    // refused and logged.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return m_children; }
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const;
+    // Direct child by name, or a path of names ("Arm/Hand").
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    int GetSiblingIndex() const;
+
+    // Grows on every change of this transform or an ancestor; lets systems (physics, render)
+    // detect that code moved an object since they last looked.
+    uint64_t version() const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    void Touch() { ++m_localVersion; }
+
+    Vector3 m_localPosition{0, 0, 0};
+    Quaternion m_localRotation{1, 0, 0, 0};
+    Vector3 m_localScale{1, 1, 1};
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    uint64_t m_localVersion = 0;
+};
+
+}  // namespace sky

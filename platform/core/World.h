@@ -1,0 +1,217 @@
+#pragma once
+// One running game: its scenes, clock, random source, console, stored settings and the engine
+// systems (physics, navigation, animation, audio, input, tweens, rendering) that plug into the
+// frame. Exactly one World is current per thread; game code reaches it through
+// Component::world() or World::Current(). Tests make a World per test.
+//
+// Frame order (World::Frame):
+//   1. input poll (systems' PollInput)      2. time advance
+//   3. fixed steps: FixedUpdate, then each system's FixedStep (physics step and its callbacks)
+//   4. Update                               5. routines, delayed calls
+//   6. systems' AnimationStep               7. LateUpdate, then systems' LateStep (tweens)
+//   8. removal of destroyed objects, activation of finished scene loads
+//   9. systems' Render
+#include "platform/core/Application.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Console.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Time.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace sky {
+
+// An engine service that takes part in the frame. Created on first use by World::System<T>(),
+// which constructs T(World&); systems run their hooks in creation order.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void PollInput() {}
+    virtual void FixedStep(float /*fixedDeltaTime*/) {}
+    virtual void AnimationStep(float /*deltaTime*/) {}
+    virtual void LateStep() {}
+    virtual void Render() {}
+    // After a scene was activated (navigation bakes here).
+    virtual void OnSceneActivated(Scene& /*scene*/) {}
+    // Just before a component is deleted (systems drop their pointers to it).
+    virtual void OnComponentDestroyed(Component& /*component*/) {}
+};
+
+struct WorldOptions {
+    // Content root; empty means the build's content folder.
+    std::filesystem::path contentRoot;
+    // Stored settings file; ":memory:" (the default) for tests.
+    std::string settingsPath = ":memory:";
+    uint64_t seed = 1;
+    // Without a window: no audio device, a null renderer.
+    bool headless = true;
+    // Echo console lines to standard error.
+    bool echoConsole = false;
+};
+
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of this thread: the most recently constructed one still alive.
+    static World* Current();
+
+    // Runs one frame whose real duration is unscaledDeltaTime seconds.
+    void Frame(float unscaledDeltaTime);
+    // Runs frames of `dt` real seconds; `Run(seconds)` rounds up to whole frames.
+    void Step(int frames, float dt = 1.0f / 60.0f);
+    void Run(float seconds, float dt = 1.0f / 60.0f);
+
+    Time time;
+    Application application;
+    Random random;
+    Console& console() { return m_console; }
+    Settings& settings() { return *m_settings; }
+    Assets& assets() { return m_assets; }
+    SceneManager& scenes() { return *m_sceneManager; }
+    const WorldOptions& options() const { return m_options; }
+
+    // The system of type T, created with T(World&) on first use.
+    template <class T> T& System() {
+        auto it = m_systemIndex.find(typeid(T));
+        if (it != m_systemIndex.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        m_systemIndex[typeid(T)] = owned.get();
+        m_systems.push_back(std::move(owned));
+        return ref;
+    }
+    template <class T> T* FindSystem() const {
+        auto it = m_systemIndex.find(typeid(T));
+        return it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Objects ------------------------------------------------------------------------------
+    // A new active object with only a Transform, in `scene` (default: the active scene, or a
+    // new "Untitled" scene when none is loaded), optionally under `parent` (then in its scene).
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr, Scene* scene = nullptr);
+    // A copy of a live object and its subtree: components with their field values; references
+    // inside the subtree point at the copies, references outside stay. Awake/OnEnable run now.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    // An object built from a template file; nullptr with the error logged when it fails.
+    GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& tmpl, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    // Marks for removal at the end of the frame (or after `delay` game seconds). OnDisable and
+    // OnDestroy run then; references empty then too. Accepts a GameObject or a Component.
+    void Destroy(Object& target, float delaySeconds = 0);
+    // Removes at once, running OnDisable and OnDestroy now.
+    void DestroyImmediate(Object& target);
+    // Moves a root object (or the root of the given object) to the surviving scene.
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Lookups over the loaded scenes in load order, objects in creation order.
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // An active object by path ("Canvas/Coins") or, without '/', by name anywhere.
+    GameObject* Find(std::string_view pathOrName) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+
+    // Application focus changes reach every active component (OnApplicationFocus/Pause).
+    void SetApplicationFocus(bool focused);
+
+    // Runs one callback of a component, catching a missing reference or any other exception,
+    // logging it with object, component and callback, and returning false.
+    template <class F> bool Guard(const Component* c, const char* callback, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            ReportCallbackError(c, callback, e);
+            return false;
+        }
+    }
+
+    // Engine internals used by Component and GameObject --------------------------------------
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutines(const Component& owner);
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    void ScheduleInvoke(Component& owner, std::string_view operation, float delay, float repeat);
+    void CancelInvokes(const Component& owner, std::optional<std::string_view> operation);
+    bool IsInvoking(const Component& owner, std::string_view operation) const;
+    // Lifecycle delivery for a component that was just attached or whose state changed.
+    void OnComponentAttached(Component& c);
+    void RefreshComponentState(Component& c);
+
+    std::vector<std::unique_ptr<Subsystem>>& systems() { return m_systems; }
+
+private:
+    friend class SceneManager;
+    friend class GameObject;
+    friend class Component;
+    struct RoutineScheduler;
+    struct InvokeQueue;
+    void ReportCallbackError(const Component* c, const char* callback, const std::exception& e);
+    void RunFixedSteps();
+    void RemoveDestroyed();
+    void DestroyNow(GameObject& go);
+    void DestroyNow(Component& c);
+
+    WorldOptions m_options;
+    Console m_console;
+    std::unique_ptr<Settings> m_settings;
+    Assets m_assets;
+    std::unique_ptr<SceneManager> m_sceneManager;
+    std::vector<std::unique_ptr<Subsystem>> m_systems;
+    std::unordered_map<std::type_index, Subsystem*> m_systemIndex;
+    std::unique_ptr<RoutineScheduler> m_routines;
+    std::unique_ptr<InvokeQueue> m_invokes;
+    std::vector<Ref<Object>> m_destroyQueue;
+    struct DelayedDestroy { Ref<Object> target; double at; };
+    std::vector<DelayedDestroy> m_delayedDestroy;
+    double m_fixedAccumulator = 0;
+    World* m_previous = nullptr;
+};
+
+template <class T> T* World::FindObjectOfType(bool includeInactive) const {
+    for (const auto& s : m_sceneManager->scenes())
+        for (const auto& go : s->objects()) {
+            if (!go->IsAlive() || (!includeInactive && !go->activeInHierarchy())) continue;
+            if (T* c = go->template GetComponent<T>()) return c;
+        }
+    return nullptr;
+}
+
+template <class T> std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (const auto& s : m_sceneManager->scenes())
+        for (const auto& go : s->objects()) {
+            if (!go->IsAlive() || (!includeInactive && !go->activeInHierarchy())) continue;
+            for (const auto& c : go->components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) out.push_back(t);
+        }
+    return out;
+}
+
+// Shorthands on the current world.
+template <class T> T* FindObjectOfType(bool includeInactive = false) {
+    World* w = World::Current();
+    return w ? w->FindObjectOfType<T>(includeInactive) : nullptr;
+}
+
+}  // namespace sky

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite (CTest).
+# SKYLINE_SANITIZE=1 builds into build-asan/ with address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [[ "${SKYLINE_SANITIZE:-0}" == 1 ]]; then
+  export SKYLINE_BUILD_DIR=build-asan SKYLINE_BUILD_TYPE=Debug
+  export SKYLINE_CMAKE_ARGS="${SKYLINE_CMAKE_ARGS:-} -DSKYLINE_SANITIZE=ON -DSKYLINE_BENCH=OFF"
+fi
+./scripts/setup.sh
+build_dir=${SKYLINE_BUILD_DIR:-build}
+# Tests never touch the player's real settings or display.
+export SKYLINE_SETTINGS="$(mktemp -d)/settings.db"
+ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300
