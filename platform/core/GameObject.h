@@ -38,6 +38,8 @@ public:
 
     Transform& transform() const { return *m_transform; }
     Scene& scene() const { return *m_scene; }
+    // False while the object is being built from a file and not yet part of its scene.
+    bool isLive() const { return m_live; }
     World& world() const { return *m_world; }
 
     // Components in the order they were added; the Transform is always first.
@@ -72,6 +74,7 @@ private:
     int m_layer = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
+    bool m_live = false;  // in its scene's list; lifecycle callbacks run only when live
     Transform* m_transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_components;
 };

@@ -154,6 +154,13 @@ public:
     void ScheduleInvoke(Component& owner, std::string_view operation, float delay, float repeat);
     void CancelInvokes(const Component& owner, std::optional<std::string_view> operation);
     bool IsInvoking(const Component& owner, std::string_view operation) const;
+    // Building blocks of scene and template loading: an object with a Transform that belongs
+    // to `scene` but is not yet live (not in the scene's list, no Awake); components added to
+    // it wait too. AdoptObjects makes such objects live in creation order, parents first:
+    // roots go under `parent` when given, then Awake/OnEnable run on the active ones.
+    std::unique_ptr<GameObject> NewDetachedObject(std::string name, Scene& scene);
+    void AdoptObjects(Scene& scene, std::vector<std::unique_ptr<GameObject>> objects, Transform* parent = nullptr);
+
     // Lifecycle delivery for a component that was just attached or whose state changed.
     void OnComponentAttached(Component& c);
     void RefreshComponentState(Component& c);
