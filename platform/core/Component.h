@@ -59,13 +59,15 @@ public:
     void CancelInvoke();
     bool IsInvoking(std::string_view operation) const;
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The default FixedUpdate, Update and LateUpdate tell the engine that the
+    // type does not use the hook, so it stops calling it; an override need not (and should not)
+    // call them.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
@@ -93,6 +95,14 @@ private:
     bool m_awoken = false;
     bool m_started = false;
     bool m_enabledCalled = false;  // OnEnable delivered and OnDisable not yet
+
+    // Frame-loop bookkeeping, owned by World.
+    enum : uint8_t { kHookFixed = 1, kHookUpdate = 2, kHookLate = 4 };
+    uint8_t m_hooks = kHookFixed | kHookUpdate | kHookLate;  // hooks this type overrides (as far as known)
+    bool m_removing = false;                                   // OnDisable/OnDestroy under way or done
+    int32_t m_listSlot[4] = {-1, -1, -1, -1};                  // index in each of World's callback lists
+    int32_t m_routineHead = -1;                                // first routine slot owned by this component
+    uint32_t m_invokeCount = 0;                                // scheduled delayed calls
 };
 
 }  // namespace sky

@@ -75,13 +75,16 @@ private:
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_live = false;  // in its scene's list; lifecycle callbacks run only when live
+    bool m_removing = false;  // being destroyed: callbacks delivered or under way
+    bool m_released = false;  // references cleared; deleted at the next sweep of its scene
+    bool m_moving = false;    // scratch mark while moving a subtree between scene lists
     Transform* m_transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_components;
 };
 
 }  // namespace sky
 
-#include "platform/core/Transform.h"
+#include "platform/core/Transform.h"  // the lookups that walk the hierarchy are defined there
 #include "platform/core/TypeOf.h"
 
 namespace sky {
@@ -93,32 +96,6 @@ template <class T> T* GameObject::AddComponent() {
 template <class T> T* GameObject::GetComponent() const {
     for (const auto& c : m_components)
         if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) return t;
-    return nullptr;
-}
-
-template <class T, class F> void GameObject::VisitChildren(bool includeInactive, F&& f) const {
-    if (!includeInactive && !m_activeInHierarchy) return;
-    for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive())
-            if (!f(t)) return;
-    for (Transform* child : m_transform->children()) child->gameObject().VisitChildren<T>(includeInactive, f);
-}
-
-template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    T* found = nullptr;
-    VisitChildren<T>(includeInactive, [&](T* t) { if (!found) found = t; return false; });
-    return found;
-}
-
-template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    VisitChildren<T>(includeInactive, [&](T* t) { out.push_back(t); return true; });
-    return out;
-}
-
-template <class T> T* GameObject::GetComponentInParent() const {
-    for (const Transform* t = m_transform; t; t = t->parent())
-        if (T* c = t->gameObject().GetComponent<T>()) return c;
     return nullptr;
 }
 

@@ -32,6 +32,7 @@ private:
     std::string m_name;
     int m_handle;
     bool m_loaded = false;
+    bool m_needsSweep = false;  // holds released objects awaiting deletion
     std::vector<std::unique_ptr<GameObject>> m_objects;
 };
 

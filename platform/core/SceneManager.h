@@ -66,7 +66,18 @@ public:
     void ActivateFinished();   // end of frame: activate built scenes
 
 private:
+    friend class SceneBuilder;
     struct Pending;
+    // A scene object that is not (yet) in the loaded list.
+    std::unique_ptr<Scene> MakeScene(std::string name);
+    Scene& AddLoaded(std::unique_ptr<Scene> scene, bool front = false);
+    void RemoveScene(Scene& scene);
+    // Reads, parses and builds one stage of a pending load; false when the load failed.
+    bool Advance(Pending& p);
+    void Fail(AsyncOperation& op, const std::string& message);
+    void Activate(Pending& p);
+    // Removes the scene's objects through the world's destruction path.
+    void DestroyObjectsOf(Scene& scene);
     World& m_world;
     std::vector<std::unique_ptr<Scene>> m_scenes;
     Scene* m_active = nullptr;
@@ -75,6 +86,9 @@ private:
     std::vector<std::pair<int, SceneLoaded>> m_loadedListeners;
     int m_nextListener = 1;
     int m_nextHandle = 1;
+    // Unloaded scenes stay allocated, so a Scene& held elsewhere reads isLoaded() false
+    // instead of dangling.
+    std::vector<std::unique_ptr<Scene>> m_unloaded;
 };
 
 }  // namespace sky

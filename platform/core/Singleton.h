@@ -19,12 +19,13 @@ class SceneSingleton {
 public:
     // The slot, or a fresh search when it is empty or its object is gone.
     T* Get() {
-        if (!m_slot) m_slot.Reset(FindObjectOfType<T>());
+        // A Destroy()ed holder still exists until the end of the frame, but no longer counts.
+        if (!m_slot || !m_slot->IsAlive()) m_slot.Reset(FindObjectOfType<T>());
         return m_slot.Get();
     }
     // Fills an empty slot; returns whether this component now holds it.
     bool Claim(T* self) {
-        if (m_slot && m_slot.Get() != self) return false;
+        if (m_slot && m_slot->IsAlive() && m_slot.Get() != self) return false;
         m_slot.Reset(self);
         return true;
     }

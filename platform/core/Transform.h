@@ -77,7 +77,8 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    void Touch() { ++m_localVersion; }
+    // Stamps a process-wide counter, so versions stay monotonic across re-parenting.
+    void Touch();
 
     Vector3 m_localPosition{0, 0, 0};
     Quaternion m_localRotation{1, 0, 0, 0};
@@ -86,5 +87,37 @@ private:
     std::vector<Transform*> m_children;
     uint64_t m_localVersion = 0;
 };
+
+}  // namespace sky
+
+// GameObject's hierarchy lookups need the complete Transform, so they live here (GameObject.h
+// includes this header), whichever of the two headers a file includes first.
+namespace sky {
+
+template <class T, class F> void GameObject::VisitChildren(bool includeInactive, F&& f) const {
+    if (!includeInactive && !m_activeInHierarchy) return;
+    for (const auto& c : m_components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive())
+            if (!f(t)) return;
+    for (Transform* child : m_transform->children()) child->gameObject().VisitChildren<T>(includeInactive, f);
+}
+
+template <class T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    T* found = nullptr;
+    VisitChildren<T>(includeInactive, [&](T* t) { if (!found) found = t; return false; });
+    return found;
+}
+
+template <class T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    VisitChildren<T>(includeInactive, [&](T* t) { out.push_back(t); return true; });
+    return out;
+}
+
+template <class T> T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = m_transform; t; t = t->parent())
+        if (T* c = t->gameObject().GetComponent<T>()) return c;
+    return nullptr;
+}
 
 }  // namespace sky

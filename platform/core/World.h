@@ -179,6 +179,37 @@ private:
     void DestroyNow(GameObject& go);
     void DestroyNow(Component& c);
 
+    // Cached callback lists: components that are enabled, active, started and override the hook
+    // (the start list holds those waiting for Start). Slots of removed components are nulled and
+    // compacted after the pass, so the order stays stable and no pass allocates.
+    enum ListKind { kFixedList, kUpdateList, kLateList, kStartList, kListCount };
+    void AddToList(int kind, Component& c);
+    void RemoveFromList(int kind, Component& c);
+    void CompactList(int kind);
+    void JoinLists(Component& c);
+    void LeaveLists(Component& c);
+    void FlushStarts();
+    template <int Kind> void RunPass();
+    template <class F> void ForEachSystem(const char* hook, F&& f);
+    void AdvanceTime(float unscaledDeltaTime);
+    void RunInvokes();
+    void MarkDestroyRequested(GameObject& go);
+    void ReleaseComponent(Component& c);
+    void Sweep();
+    void MoveSubtreeToScene(GameObject& root, Scene& target);
+    void LinkChild(Transform& parent, Transform& child);
+    static bool IsTransform(const Component& c);
+    static int32_t& RoutineHead(Component& c) { return c.m_routineHead; }
+    static uint32_t& InvokeCount(Component& c) { return c.m_invokeCount; }
+    friend class Transform;
+    friend double detail::RoutineGameTime();
+    friend double detail::RoutineRealTime();
+    friend uint64_t detail::StartNestedRoutine(Routine&& child);
+
+    std::vector<Component*> m_lists[kListCount];
+    size_t m_listHoles[kListCount] = {};
+    bool m_sweepPending = false;
+
     WorldOptions m_options;
     Console m_console;
     std::unique_ptr<Settings> m_settings;

@@ -81,6 +81,10 @@ private:
 };
 
 // Writes references as object paths when turning field values back into JSON.
+namespace detail {
+struct CloneSupport;
+}
+
 class SaveContext {
 public:
     SaveContext() = default;
@@ -90,7 +94,11 @@ public:
     std::string PathOf(const Object* target) const;
 
 private:
+    friend struct detail::CloneSupport;
     const GameObject* m_root = nullptr;
+    // Cloning only: objects outside the subtree are written as "/#<index>" into this table, so
+    // the copy can point at the very same objects rather than at whatever shares their names.
+    std::vector<const GameObject*>* m_external = nullptr;
 };
 
 }  // namespace sky

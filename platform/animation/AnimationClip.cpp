@@ -1,0 +1,200 @@
+#include "platform/animation/AnimationClip.h"
+
+#include "platform/animation/detail/JsonReader.h"
+#include "platform/reflect/SceneLoader.h"
+
+#include <algorithm>
+
+namespace sky {
+
+namespace {
+
+template <class V> size_t FindSegment(const std::vector<Keyframe<V>>& keys, float t, float& u) {
+    // Index i of the segment [i, i+1] holding t; u in 0..1 along it.
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe<V>& k) { return x < k.time; });
+    size_t i = static_cast<size_t>(it - keys.begin()) - 1;
+    float span = keys[i + 1].time - keys[i].time;
+    u = span > 0 ? (t - keys[i].time) / span : 1.0f;
+    return i;
+}
+
+using detail::JsonReader;
+
+// [t, a, b, c...]: a key of `n` values after the time.
+std::vector<float> ReadKey(JsonReader& r, const nlohmann::json& j, size_t n) {
+    r.RequireArray(j);
+    if (j.size() != n + 1) r.Fail("expected [time, " + std::to_string(n) + (n == 1 ? " value]" : " values]"));
+    std::vector<float> out;
+    for (size_t i = 0; i <= n; ++i) {
+        auto s = r.Enter(i);
+        out.push_back(r.Number(j[i]));
+    }
+    return out;
+}
+
+template <class V, class Make>
+void ReadKeys(JsonReader& r, const nlohmann::json& j, size_t n, float length, std::vector<Keyframe<V>>& out, Make make) {
+    r.RequireArray(j);
+    if (j.empty()) r.Fail("a curve needs at least one key");
+    float last = -1;
+    for (size_t i = 0; i < j.size(); ++i) {
+        auto s = r.Enter(i);
+        auto k = ReadKey(r, j[i], n);
+        if (k[0] < 0 || k[0] > length + 1e-4f) r.Fail("key time " + std::to_string(k[0]) + " is outside the clip (0 to length)");
+        if (k[0] <= last) r.Fail("key times must increase");
+        last = k[0];
+        out.push_back({k[0], make(k)});
+    }
+}
+
+void ReadVectorCurve(JsonReader& r, const nlohmann::json& j, float length, Vector3Curve& c) {
+    ReadKeys(r, j, 3, length, c.keys, [](const std::vector<float>& k) { return Vector3(k[1], k[2], k[3]); });
+}
+void ReadRotationCurve(JsonReader& r, const nlohmann::json& j, float length, RotationCurve& c) {
+    ReadKeys(r, j, 3, length, c.keys, [](const std::vector<float>& k) { return Quat::Euler(k[1], k[2], k[3]); });
+    // Neighbouring keys on the same hemisphere, so interpolation takes the short way.
+    for (size_t i = 1; i < c.keys.size(); ++i)
+        if (glm::dot(c.keys[i - 1].value, c.keys[i].value) < 0) c.keys[i].value = -c.keys[i].value;
+}
+
+OpArg ReadEventArg(JsonReader& r, const nlohmann::json& j) {
+    if (j.is_boolean()) return j.get<bool>();
+    if (j.is_number_integer()) return r.Integer(j);
+    if (j.is_number()) return r.Number(j);
+    if (j.is_string()) return j.get<std::string>();
+    if (j.is_null()) return std::monostate{};
+    r.Fail("an event argument is a bool, number or string");
+}
+
+}  // namespace
+
+Vector3 Vector3Curve::Sample(float t) const {
+    if (keys.empty()) return Vector3(0);
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    float u = 0;
+    size_t i = FindSegment(keys, t, u);
+    return keys[i].value + (keys[i + 1].value - keys[i].value) * u;
+}
+
+Quaternion RotationCurve::Sample(float t) const {
+    if (keys.empty()) return Quat::Identity();
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    float u = 0;
+    size_t i = FindSegment(keys, t, u);
+    return glm::slerp(keys[i].value, keys[i + 1].value, u);
+}
+
+float FloatCurve::Sample(float t) const {
+    if (keys.empty()) return 0;
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    float u = 0;
+    size_t i = FindSegment(keys, t, u);
+    return keys[i].value + (keys[i + 1].value - keys[i].value) * u;
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc, const std::string& file) {
+    JsonReader r(file);
+    r.AllowKeys(doc, {"name", "length", "loop", "rootMotion", "bones", "rootOffset", "properties", "events"});
+    auto clip = std::make_shared<AnimationClip>();
+    clip->path = file;
+    clip->name = r.String(doc, "name", std::filesystem::path(file).stem().string());
+    {
+        auto s = r.Enter("length");
+        clip->length = r.Number(r.Required(doc, "length"));
+        if (!(clip->length > 0)) r.Fail("length must be above 0 seconds");
+    }
+    clip->loop = r.Bool(doc, "loop", false);
+    const float len = clip->length;
+    if (doc.contains("rootMotion")) {
+        auto s = r.Enter("rootMotion");
+        const auto& rm = doc["rootMotion"];
+        r.AllowKeys(rm, {"position", "rotation"});
+        if (rm.contains("position")) {
+            auto s2 = r.Enter("position");
+            ReadVectorCurve(r, rm["position"], len, clip->rootPosition);
+        }
+        if (rm.contains("rotation")) {
+            auto s2 = r.Enter("rotation");
+            ReadRotationCurve(r, rm["rotation"], len, clip->rootRotation);
+        }
+    }
+    if (doc.contains("bones")) {
+        auto s = r.Enter("bones");
+        r.RequireObject(doc["bones"]);
+        for (auto it = doc["bones"].begin(); it != doc["bones"].end(); ++it) {
+            auto s2 = r.Enter(it.key());
+            auto bone = BoneFromName(it.key());
+            if (!bone) {
+                std::string known;
+                for (auto n : kBoneNames) known += (known.empty() ? "" : ", ") + std::string(n);
+                r.Fail("unknown bone '" + it.key() + "' (bones: " + known + ")");
+            }
+            ReadRotationCurve(r, it.value(), len, clip->bones[static_cast<size_t>(*bone)]);
+            clip->m_hasPose = true;
+        }
+    }
+    if (doc.contains("rootOffset")) {
+        auto s = r.Enter("rootOffset");
+        ReadVectorCurve(r, doc["rootOffset"], len, clip->rootOffset);
+        clip->m_hasPose = true;
+    }
+    if (doc.contains("properties")) {
+        auto s = r.Enter("properties");
+        r.RequireArray(doc["properties"]);
+        for (size_t i = 0; i < doc["properties"].size(); ++i) {
+            auto s2 = r.Enter(i);
+            const auto& p = doc["properties"][i];
+            r.AllowKeys(p, {"path", "component", "field", "keys"});
+            PropertyCurve pc;
+            pc.path = r.String(p, "path", "");
+            {
+                auto s3 = r.Enter("component");
+                pc.component = r.String(r.Required(p, "component"));
+            }
+            {
+                auto s3 = r.Enter("field");
+                pc.field = r.String(r.Required(p, "field"));
+            }
+            auto s3 = r.Enter("keys");
+            ReadKeys(r, r.Required(p, "keys"), 1, len, pc.curve.keys, [](const std::vector<float>& k) { return k[1]; });
+            clip->properties.push_back(std::move(pc));
+        }
+    }
+    if (doc.contains("events")) {
+        auto s = r.Enter("events");
+        r.RequireArray(doc["events"]);
+        for (size_t i = 0; i < doc["events"].size(); ++i) {
+            auto s2 = r.Enter(i);
+            const auto& e = doc["events"][i];
+            r.AllowKeys(e, {"time", "function", "arg"});
+            AnimationEvent ev;
+            {
+                auto s3 = r.Enter("time");
+                ev.time = r.Number(r.Required(e, "time"));
+                if (ev.time < 0 || ev.time > len) r.Fail("event time is outside the clip (0 to length)");
+            }
+            {
+                auto s3 = r.Enter("function");
+                ev.function = r.String(r.Required(e, "function"));
+                if (ev.function.empty()) r.Fail("an event needs a function name");
+            }
+            if (e.contains("arg")) {
+                auto s3 = r.Enter("arg");
+                ev.argument = ReadEventArg(r, e["arg"]);
+            }
+            clip->events.push_back(std::move(ev));
+        }
+        std::stable_sort(clip->events.begin(), clip->events.end(),
+                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    }
+    return clip;
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::Load(const std::filesystem::path& file, const std::string& displayName) {
+    return FromJson(ReadJsonFile(file, displayName), displayName);
+}
+
+}  // namespace sky

@@ -1,0 +1,505 @@
+#include "platform/navigation/NavigationSystem.h"
+
+#include "platform/core/Console.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/navigation/detail/DefaultGeometrySource.h"
+#include "platform/navigation/detail/Hash.h"
+#include "platform/navigation/detail/NavMeshCache.h"
+#include "platform/navigation/detail/NavigationImpl.h"
+#include "platform/navigation/detail/TileBuilder.h"
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace sky {
+
+namespace {
+
+using nav::CachedTile;
+using nav::CacheFile;
+using nav::MeshLayout;
+
+bool ValidCacheName(std::string_view name) {
+    if (name.empty() || name.size() > 128) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
+               c == '-';
+    });
+}
+
+// Clamps every setting into the range the bake supports, naming each fix on the console.
+NavMeshBuildSettings Checked(const NavMeshBuildSettings& in) {
+    NavMeshBuildSettings s = in;
+    auto fix = [](float& v, float lo, float hi, float fallback, const char* name) {
+        if (!std::isfinite(v) || v < lo || v > hi) {
+            const float fixed = std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+            LogError(std::string("NavMeshSurface: ") + name + " " + std::to_string(v) + " is outside [" +
+                     std::to_string(lo) + ", " + std::to_string(hi) + "]; using " + std::to_string(fixed));
+            v = fixed;
+        }
+    };
+    fix(s.cellSize, 0.01f, 5.0f, 0.2f, "cellSize");
+    fix(s.cellHeight, 0.01f, 5.0f, 0.1f, "cellHeight");
+    fix(s.agentRadius, 0.0f, 50.0f, 0.5f, "agentRadius");
+    fix(s.agentHeight, s.cellHeight, 100.0f, 2.0f, "agentHeight");
+    fix(s.maxSlope, 0.0f, 90.0f, 45.0f, "maxSlope");
+    fix(s.stepHeight, 0.0f, 50.0f, 0.4f, "stepHeight");
+    fix(s.minRegionArea, 0.0f, 10000.0f, 2.0f, "minRegionArea");
+    if (s.tileSize < 16 || s.tileSize > 1024) {
+        const int fixed = std::clamp(s.tileSize, 16, 1024);
+        LogError("NavMeshSurface: tileSize " + std::to_string(s.tileSize) + " is outside [16, 1024]; using " +
+                 std::to_string(fixed));
+        s.tileSize = fixed;
+    }
+    return s;
+}
+
+void HashSettings(nav::Hasher& h, const NavMeshBuildSettings& s) {
+    h.Value(nav::CacheFormatVersion());
+    h.Value(s.agentRadius);
+    h.Value(s.agentHeight);
+    h.Value(s.maxSlope);
+    h.Value(s.stepHeight);
+    h.Value(s.cellSize);
+    h.Value(s.cellHeight);
+    h.Value(s.tileSize);
+    h.Value(s.minRegionArea);
+}
+
+int Log2Ceil(unsigned v) {
+    int bits = 0;
+    while ((1u << bits) < v) ++bits;
+    return bits;
+}
+
+const float* F(const Vector3& v) { return &v.x; }
+Vector3 V(const float* f) { return {f[0], f[1], f[2]}; }
+
+// How far from the mesh a destination, warp or path end may be and still be moved onto it.
+const Vector3 kTargetExtents{4, 8, 4};
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+// System
+
+NavigationSystem::NavigationSystem(World& world)
+    : m_world(world), m_impl(std::make_unique<Impl>(*this)), m_source(nav::MakeDefaultGeometrySource()) {
+    if (const char* env = std::getenv("SKYLINE_NAVCACHE"); env && *env) {
+        m_cacheDirectory = env;
+    } else {
+        const std::string& settingsPath = world.options().settingsPath;
+        if (!settingsPath.empty() && settingsPath != ":memory:")
+            m_cacheDirectory = std::filesystem::path(settingsPath).parent_path() / "navcache";
+    }
+}
+
+NavigationSystem::~NavigationSystem() {
+    for (NavMeshAgent* a : m_impl->agents) {
+        a->m_registered = false;
+        a->m_crowdIndex = -1;
+    }
+}
+
+void NavigationSystem::SetGeometrySource(std::shared_ptr<NavMeshGeometrySource> source) {
+    m_source = source ? std::move(source) : nav::MakeDefaultGeometrySource();
+}
+
+void NavigationSystem::SetCacheDirectory(std::filesystem::path directory) { m_cacheDirectory = std::move(directory); }
+
+bool NavigationSystem::hasNavMesh() const { return m_impl->mesh != nullptr; }
+
+int NavigationSystem::polygonCount() const { return m_lastBake.polygons; }
+
+int NavigationSystem::activeAgentCount() const {
+    int n = 0;
+    for (const NavMeshAgent* a : m_impl->agents) n += a->m_crowdIndex >= 0;
+    return n;
+}
+
+void NavigationSystem::Clear() {
+    m_impl->DropMesh();
+    m_owner = nullptr;
+    m_lastBake = {};
+}
+
+NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settings, std::string_view cacheName) {
+    const NavMeshBuildSettings s = Checked(settings);
+    NavMeshGeometry geometry;
+    m_source->Collect(m_world, s, geometry);
+    return Bake(s, geometry, cacheName);
+}
+
+NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn, const NavMeshGeometry& geometry,
+                                         std::string_view cacheName) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const NavMeshBuildSettings s = Checked(settingsIn);
+    const nav::VoxelConfig vc = nav::MakeVoxelConfig(s);
+    NavMeshBakeReport report;
+    m_owner = nullptr;
+
+    // Triangles with a bad index or a non-finite corner are dropped with one error.
+    std::vector<int> tris;
+    tris.reserve(geometry.indices.size());
+    int dropped = 0;
+    const int nv = static_cast<int>(geometry.vertices.size());
+    for (size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
+        bool ok = true;
+        for (int k = 0; k < 3; ++k) {
+            const int i = geometry.indices[t + k];
+            ok = ok && i >= 0 && i < nv && std::isfinite(geometry.vertices[i].x) &&
+                 std::isfinite(geometry.vertices[i].y) && std::isfinite(geometry.vertices[i].z);
+        }
+        if (ok) tris.insert(tris.end(), {geometry.indices[t], geometry.indices[t + 1], geometry.indices[t + 2]});
+        else ++dropped;
+    }
+    if (dropped > 0)
+        LogError("NavigationSystem: dropped " + std::to_string(dropped) +
+                 " triangles with a bad vertex index or a non-finite vertex");
+    const int ntris = static_cast<int>(tris.size() / 3);
+    report.triangles = ntris;
+    const float* verts = nv > 0 ? &geometry.vertices[0].x : nullptr;
+
+    // Grid over the bounds of the referenced vertices.
+    Vector3 bmin(INFINITY), bmax(-INFINITY);
+    for (int i : tris) {
+        bmin = glm::min(bmin, geometry.vertices[i]);
+        bmax = glm::max(bmax, geometry.vertices[i]);
+    }
+    MeshLayout layout;
+    if (ntris > 0) {
+        layout.tilesX = std::max(1, static_cast<int>(std::ceil((bmax.x - bmin.x) / vc.tileWorld)));
+        layout.tilesZ = std::max(1, static_cast<int>(std::ceil((bmax.z - bmin.z) / vc.tileWorld)));
+        std::memcpy(layout.origin, F(bmin), sizeof layout.origin);
+    } else {
+        layout.tilesX = layout.tilesZ = 1;
+    }
+    layout.tileWidth = layout.tileHeight = vc.tileWorld;
+    const int64_t tileCount64 = static_cast<int64_t>(layout.tilesX) * layout.tilesZ;
+    const int tileBits = tileCount64 > (1 << 14) ? 15 : Log2Ceil(static_cast<unsigned>(tileCount64));
+    if (tileBits > 14) {
+        LogError("NavigationSystem: the geometry spans " + std::to_string(layout.tilesX) + " x " +
+                 std::to_string(layout.tilesZ) + " tiles, more than the 16384 a mesh can hold; raise tileSize or "
+                 "cellSize. The navigation mesh is empty");
+        layout.tilesX = layout.tilesZ = 1;
+        tris.clear();
+    }
+    layout.maxTiles = 1 << Log2Ceil(static_cast<unsigned>(static_cast<int64_t>(layout.tilesX) * layout.tilesZ));
+    layout.maxPolys = 1 << (22 - Log2Ceil(static_cast<unsigned>(layout.maxTiles)));
+    report.tiles = layout.tilesX * layout.tilesZ;
+    const int ntrisUsed = static_cast<int>(tris.size() / 3);
+
+    nav::Hasher settingsHash;
+    HashSettings(settingsHash, s);
+    nav::Hasher meshHash = settingsHash;
+    meshHash.Bytes(&layout, sizeof layout);
+    for (int i : tris) meshHash.Value(geometry.vertices[i]);
+    const uint64_t meshKey = meshHash.Digest();
+
+    // The cache: a matching whole-mesh key means the file holds exactly this mesh.
+    std::filesystem::path cachePath;
+    if (!m_cacheDirectory.empty() && ValidCacheName(cacheName))
+        cachePath = m_cacheDirectory / (std::string(cacheName) + ".navmesh");
+    CacheFile cached;
+    bool haveCached = false;
+    if (!cachePath.empty()) {
+        std::string reason;
+        switch (nav::ReadCacheFile(cachePath, cached, reason)) {
+            case nav::CacheRead::Loaded: haveCached = cached.layout == layout; break;
+            case nav::CacheRead::Missing: break;
+            case nav::CacheRead::Damaged:
+                report.cacheRejected = true;
+                LogWarning("NavigationSystem: ignoring the damaged navigation cache " + cachePath.string() + " (" +
+                           reason + "); rebuilding");
+                break;
+        }
+    }
+
+    CacheFile result;
+    result.meshKey = meshKey;
+    result.layout = layout;
+    if (haveCached && cached.meshKey == meshKey) {
+        result.tiles = std::move(cached.tiles);
+        report.cacheLoaded = true;
+        report.tilesFromCache = static_cast<int>(result.tiles.size());
+    } else if (ntrisUsed > 0) {
+        // Bin triangles into the tiles their bounds (plus the border Recast needs) touch.
+        const int tilesX = layout.tilesX, tilesZ = layout.tilesZ;
+        std::vector<nav::TileJob> jobs(static_cast<size_t>(tilesX) * tilesZ);
+        for (int z = 0; z < tilesZ; ++z)
+            for (int x = 0; x < tilesX; ++x) {
+                nav::TileJob& j = jobs[static_cast<size_t>(z) * tilesX + x];
+                j.tx = x;
+                j.ty = z;
+                j.bmin[0] = bmin.x + x * vc.tileWorld;
+                j.bmin[1] = bmin.y;
+                j.bmin[2] = bmin.z + z * vc.tileWorld;
+                j.bmax[0] = j.bmin[0] + vc.tileWorld;
+                j.bmax[1] = bmax.y;
+                j.bmax[2] = j.bmin[2] + vc.tileWorld;
+            }
+        for (int t = 0; t < ntrisUsed; ++t) {
+            const Vector3& a = geometry.vertices[tris[t * 3]];
+            const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
+            const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
+            const Vector3 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
+            const int x0 = std::clamp(static_cast<int>(std::floor((lo.x - vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
+            const int x1 = std::clamp(static_cast<int>(std::floor((hi.x + vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
+            const int z0 = std::clamp(static_cast<int>(std::floor((lo.z - vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
+            const int z1 = std::clamp(static_cast<int>(std::floor((hi.z + vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) jobs[static_cast<size_t>(z) * tilesX + x].triangles.push_back(t);
+        }
+
+        // Tile keys; tiles whose key is in a readable cache are reused.
+        std::map<std::pair<int, int>, CachedTile*> reusable;
+        if (haveCached)
+            for (CachedTile& ct : cached.tiles) reusable[{ct.x, ct.z}] = &ct;
+        struct Pending { nav::TileJob* job; uint64_t key; };
+        std::vector<Pending> toBuild;
+        for (nav::TileJob& j : jobs) {
+            if (j.triangles.empty()) continue;
+            nav::Hasher h = settingsHash;
+            h.Value(j.tx);
+            h.Value(j.ty);
+            h.Value(j.bmin);
+            h.Value(j.bmax);
+            for (int t : j.triangles)
+                for (int k = 0; k < 3; ++k) h.Value(geometry.vertices[tris[t * 3 + k]]);
+            const uint64_t key = h.Digest();
+            auto it = reusable.find({j.tx, j.ty});
+            if (it != reusable.end() && it->second->key == key) {
+                result.tiles.push_back(std::move(*it->second));
+                ++report.tilesFromCache;
+            } else {
+                toBuild.push_back({&j, key});
+            }
+        }
+
+        // Recast on a pool of threads; each tile is independent.
+        std::vector<nav::TileResult> built(toBuild.size());
+        std::atomic<size_t> next{0};
+        auto worker = [&] {
+            for (size_t i = next++; i < toBuild.size(); i = next++)
+                built[i] = nav::BuildTile(s, vc, verts, nv, tris.data(), *toBuild[i].job, layout.maxPolys);
+        };
+        int threads = m_bakeThreads > 0 ? m_bakeThreads : static_cast<int>(std::thread::hardware_concurrency());
+        threads = std::clamp(threads, 1, std::max(1, static_cast<int>(toBuild.size())));
+        std::vector<std::thread> pool;
+        for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+        worker();
+        for (auto& t : pool) t.join();
+        for (size_t i = 0; i < toBuild.size(); ++i) {
+            if (!built[i].error.empty())
+                LogError("NavigationSystem: tile (" + std::to_string(toBuild[i].job->tx) + ", " +
+                         std::to_string(toBuild[i].job->ty) + ") failed to build: " + built[i].error);
+            CachedTile ct;
+            ct.x = toBuild[i].job->tx;
+            ct.z = toBuild[i].job->ty;
+            ct.key = toBuild[i].key;
+            ct.data = std::move(built[i].data);
+            result.tiles.push_back(std::move(ct));
+        }
+        report.tilesBuilt = static_cast<int>(toBuild.size());
+    }
+
+    // Assemble the Detour mesh.
+    std::unique_ptr<dtNavMesh, FreeNavMesh> mesh(dtAllocNavMesh());
+    dtNavMeshParams params{};
+    std::memcpy(params.orig, layout.origin, sizeof params.orig);
+    params.tileWidth = layout.tileWidth;
+    params.tileHeight = layout.tileHeight;
+    params.maxTiles = layout.maxTiles;
+    params.maxPolys = layout.maxPolys;
+    if (!mesh || dtStatusFailed(mesh->init(&params))) {
+        LogError("NavigationSystem: could not create the navigation mesh");
+        m_impl->DropMesh();
+        return report;
+    }
+    bool addFailed = false;
+    for (const CachedTile& t : result.tiles) {
+        if (t.data.empty()) continue;
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
+        std::memcpy(data, t.data.data(), t.data.size());
+        if (dtStatusFailed(mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            addFailed = true;
+            continue;
+        }
+        ++report.tilesWithMesh;
+        const auto* header = reinterpret_cast<const dtMeshHeader*>(t.data.data());
+        report.polygons += header->polyCount;
+    }
+    if (addFailed && (report.tilesFromCache > 0)) {
+        // A cached tile Detour refuses means the cache cannot be trusted at all: start over
+        // without it (the rebuild rewrites the file).
+        LogWarning("NavigationSystem: the navigation cache " + cachePath.string() +
+                   " holds tiles Detour refuses; rebuilding");
+        std::error_code ec;
+        std::filesystem::remove(cachePath, ec);
+        NavMeshBakeReport again = Bake(s, geometry, cacheName);
+        again.cacheRejected = true;
+        return again;
+    }
+
+    if (!cachePath.empty() && !report.cacheLoaded && ntrisUsed > 0) {
+        std::string error;
+        if (nav::WriteCacheFile(cachePath, result, error)) report.cacheWritten = true;
+        else LogWarning("NavigationSystem: could not write the navigation cache: " + error);
+    }
+
+    m_settings = s;
+    m_impl->InstallMesh(std::move(mesh));
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    m_lastBake = report;
+    if (report.polygons == 0)
+        LogWarning("NavigationSystem: no walkable geometry" +
+                   (cacheName.empty() ? std::string() : " in '" + std::string(cacheName) + "'") +
+                   "; the navigation mesh is empty");
+    else
+        Log("NavigationSystem: navigation mesh " +
+            (cacheName.empty() ? std::string() : "for '" + std::string(cacheName) + "' ") + "ready: " +
+            std::to_string(report.polygons) + " polygons in " + std::to_string(report.tilesWithMesh) + " tiles (" +
+            std::to_string(report.tilesBuilt) + " built, " + std::to_string(report.tilesFromCache) + " from cache)");
+    return report;
+}
+
+void NavigationSystem::BakeFor(NavMeshSurface& surface) {
+    const std::string& sceneName = surface.gameObject().scene().name();
+    Bake(surface.settings(), surface.useCache ? std::string_view(sceneName) : std::string_view());
+    m_owner = &surface;
+    surface.m_baked = true;
+}
+
+void NavigationSystem::SurfaceRemoved(NavMeshSurface& surface) {
+    if (m_owner == &surface) Clear();
+}
+
+void NavigationSystem::OnSceneActivated(Scene& scene) {
+    for (const auto& go : scene.objects()) {
+        if (!go->IsAlive() || !go->activeInHierarchy()) continue;
+        if (auto* surface = go->GetComponent<NavMeshSurface>(); surface && surface->enabled()) {
+            BakeFor(*surface);
+            return;
+        }
+    }
+}
+
+void NavigationSystem::OnComponentDestroyed(Component& component) {
+    if (auto* agent = dynamic_cast<NavMeshAgent*>(&component)) m_impl->Unregister(*agent);
+    if (auto* surface = dynamic_cast<NavMeshSurface*>(&component)) SurfaceRemoved(*surface);
+}
+
+void NavigationSystem::AnimationStep(float deltaTime) { m_impl->Step(deltaTime); }
+
+// ------------------------------------------------------------------------------------------
+// Queries
+
+dtQueryFilter NavigationSystem::Impl::MaskFilter(int areaMask) {
+    dtQueryFilter f;
+    f.setIncludeFlags(static_cast<unsigned short>(areaMask & 0xffff));
+    f.setExcludeFlags(0);
+    return f;
+}
+
+bool NavigationSystem::Impl::Nearest(const Vector3& p, const Vector3& halfExtents, const dtQueryFilter& filter,
+                                     dtPolyRef& ref, Vector3& onMesh) const {
+    ref = 0;
+    if (!query) return false;
+    float nearest[3];
+    if (dtStatusFailed(query->findNearestPoly(F(p), F(halfExtents), &filter, &ref, nearest)) || ref == 0) return false;
+    onMesh = V(nearest);
+    return true;
+}
+
+std::optional<NavMeshHit> NavigationSystem::SamplePosition(const Vector3& point, float maxDistance, int areaMask) const {
+    if (!m_impl->query || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z) ||
+        !std::isfinite(maxDistance) || maxDistance < 0)
+        return std::nullopt;
+    const dtQueryFilter filter = Impl::MaskFilter(areaMask);
+    dtPolyRef ref = 0;
+    Vector3 q;
+    // Detour's nearest search is a box; the answer must also lie within the sphere.
+    const float r = std::max(maxDistance, 1e-4f);
+    if (!m_impl->Nearest(point, Vector3(r), filter, ref, q)) return std::nullopt;
+    const float d = Vec::Distance(point, q);
+    if (d > maxDistance + 1e-5f) return std::nullopt;
+    NavMeshHit hit;
+    hit.position = q;
+    hit.distance = d;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusSucceed(m_impl->mesh->getTileAndPolyByRef(ref, &tile, &poly))) hit.mask = 1 << poly->getArea();
+    return hit;
+}
+
+bool NavigationSystem::CalculatePath(const Vector3& from, const Vector3& to, int areaMask, NavMeshPath& path) const {
+    path.Clear();
+    dtNavMeshQuery* q = m_impl->query.get();
+    if (!q) return false;
+    const dtQueryFilter filter = Impl::MaskFilter(areaMask);
+    dtPolyRef startRef = 0, endRef = 0;
+    Vector3 start, end;
+    if (!m_impl->Nearest(from, kTargetExtents, filter, startRef, start) ||
+        !m_impl->Nearest(to, kTargetExtents, filter, endRef, end))
+        return false;
+    static constexpr int kMaxPolys = 4096;
+    std::vector<dtPolyRef> polys(kMaxPolys);
+    int npolys = 0;
+    const dtStatus status = q->findPath(startRef, endRef, F(start), F(end), &filter, polys.data(), &npolys, kMaxPolys);
+    if (dtStatusFailed(status) || npolys == 0) return false;
+    Vector3 goal = end;
+    const bool partial = polys[npolys - 1] != endRef;
+    if (partial) {
+        float c[3];
+        if (dtStatusFailed(q->closestPointOnPoly(polys[npolys - 1], F(end), c, nullptr))) return false;
+        goal = V(c);
+    }
+    std::vector<float> straight(static_cast<size_t>(kMaxPolys) * 3);
+    int ncorners = 0;
+    if (dtStatusFailed(q->findStraightPath(F(start), F(goal), polys.data(), npolys, straight.data(), nullptr, nullptr,
+                                           &ncorners, kMaxPolys)))
+        return false;
+    path.corners.reserve(static_cast<size_t>(ncorners));
+    for (int i = 0; i < ncorners; ++i) path.corners.push_back(V(&straight[static_cast<size_t>(i) * 3]));
+    path.status = partial || dtStatusDetail(status, DT_PARTIAL_RESULT) ? NavMeshPathStatus::PathPartial
+                                                                        : NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+NavMeshTriangulation NavigationSystem::Triangulate() const {
+    NavMeshTriangulation out;
+    const dtNavMesh* mesh = m_impl->mesh.get();
+    if (!mesh) return out;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+            const dtPolyDetail& pd = tile->detailMeshes[p];
+            for (int t = 0; t < pd.triCount; ++t) {
+                const unsigned char* tri = &tile->detailTris[(pd.triBase + t) * 4];
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = tri[k] < poly.vertCount
+                                         ? &tile->verts[poly.verts[tri[k]] * 3]
+                                         : &tile->detailVerts[(pd.vertBase + tri[k] - poly.vertCount) * 3];
+                    out.indices.push_back(static_cast<int>(out.vertices.size()));
+                    out.vertices.push_back(V(v));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace sky

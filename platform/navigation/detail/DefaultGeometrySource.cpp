@@ -1,0 +1,52 @@
+#include "platform/navigation/detail/DefaultGeometrySource.h"
+
+#include "platform/core/World.h"
+
+#if SKY_NAV_WITH_PHYSICS
+#include "platform/physics/PhysicsWorld.h"
+#endif
+
+namespace sky::nav {
+
+namespace {
+
+#if SKY_NAV_WITH_PHYSICS
+class PhysicsGeometrySource final : public NavMeshGeometrySource {
+public:
+    void Collect(World& world, const NavMeshBuildSettings& settings, NavMeshGeometry& out) override {
+        StaticGeometry g;
+        StaticGeometryOptions options;
+        options.layers = LayerMask(settings.layerMask);
+        world.System<PhysicsWorld>().CollectStaticGeometry(g, options);
+        const int base = static_cast<int>(out.vertices.size());
+        out.vertices.insert(out.vertices.end(), g.vertices.begin(), g.vertices.end());
+        out.indices.reserve(out.indices.size() + g.indices.size());
+        for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+            int a = g.indices[t], b = g.indices[t + 1], c = g.indices[t + 2];
+            // Walkability only asks whether a triangle faces up. Facing every triangle up makes
+            // the bake independent of the collider tessellation's winding convention; a face
+            // that really points down lies under solid matter, where the height filters drop it.
+            const Vector3 n = glm::cross(g.vertices[b] - g.vertices[a], g.vertices[c] - g.vertices[a]);
+            if (n.y < 0) std::swap(b, c);
+            out.indices.insert(out.indices.end(), {base + a, base + b, base + c});
+        }
+    }
+};
+#endif
+
+class NoGeometrySource final : public NavMeshGeometrySource {
+public:
+    void Collect(World&, const NavMeshBuildSettings&, NavMeshGeometry&) override {}
+};
+
+}  // namespace
+
+std::shared_ptr<NavMeshGeometrySource> MakeDefaultGeometrySource() {
+#if SKY_NAV_WITH_PHYSICS
+    return std::make_shared<PhysicsGeometrySource>();
+#else
+    return std::make_shared<NoGeometrySource>();
+#endif
+}
+
+}  // namespace sky::nav

@@ -1,0 +1,39 @@
+#pragma once
+// One tile of the nav mesh through the Recast pipeline (voxelise, filter, erode, regions,
+// contours, polygons, detail) into Detour tile data. Thread-safe: each call has its own
+// Recast context and buffers.
+#include "platform/navigation/NavMeshBuildSettings.h"
+
+#include <string>
+#include <vector>
+
+namespace sky::nav {
+
+// Recast voxel units derived from the settings (shared by every tile of one bake).
+struct VoxelConfig {
+    float cs = 0, ch = 0;
+    int walkableHeight = 0, walkableClimb = 0, walkableRadius = 0;
+    int borderSize = 0, tileSize = 0;
+    float tileWorld = 0;   // tile edge in metres
+    float borderWorld = 0; // border in metres
+    int minRegionCells = 0, mergeRegionCells = 0;
+};
+VoxelConfig MakeVoxelConfig(const NavMeshBuildSettings& s);
+
+struct TileJob {
+    int tx = 0, ty = 0;
+    float bmin[3] = {}, bmax[3] = {};  // the tile's own bounds (without border)
+    std::vector<int> triangles;         // indices of input triangles touching the tile
+};
+
+struct TileResult {
+    std::vector<unsigned char> data;  // Detour tile data; empty when nothing is walkable
+    int polygons = 0;
+    std::string error;                 // Recast failure, if any
+};
+
+// verts: xyz per vertex; tris: three indices per triangle.
+TileResult BuildTile(const NavMeshBuildSettings& settings, const VoxelConfig& vc, const float* verts, int vertexCount,
+                     const int* tris, const TileJob& job, int maxPolysPerTile);
+
+}  // namespace sky::nav

@@ -1,0 +1,212 @@
+#pragma once
+// The Bullet side of PhysicsWorld: one proxy per registered collider and rigid body, the
+// filters that apply layers and ignored pairs, and the trigger/contact pair bookkeeping.
+// Module internal.
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/detail/Bullet.h"
+#include "platform/physics/detail/ShapeMath.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace sky::detail {
+
+// What a Bullet object's user pointer points at, kept in its user index.
+enum ObjectTag : int { kTagNone = 0, kTagCollider = 1, kTagBody = 2 };
+
+struct BodyProxy;
+
+struct ColliderProxy {
+    Collider* collider = nullptr;
+    uint64_t id = 0;
+    size_t index = 0;  // in Impl::colliders
+    bool character = false;
+    BodyProxy* body = nullptr;  // the registered body it moves with
+    bool attachDirty = true;
+
+    // The last valid shape: description, scale, Bullet shape.
+    bool hasShape = false;
+    ColliderGeometry geometry;
+    Vector3 scale{1, 1, 1};
+    std::shared_ptr<TriangleMesh> meshAsset;  // keeps a mesh's vertices alive for Bullet
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> scaledMesh;
+
+    // Standalone Bullet object (static colliders, triggers, meshes, character controllers),
+    // or a child of the body's compound.
+    std::unique_ptr<btCollisionObject> object;
+    int childIndex = -1;
+    btTransform childLocal = btTransform::getIdentity();
+
+    bool trigger = false;
+    int layer = 0;
+    const PhysicMaterial* material = nullptr;
+    uint64_t poseVersion = UINT64_MAX;
+    std::string reportedError;  // the last error logged for it, so a bad value logs once
+
+    bool standalone() const { return object != nullptr; }
+    btCollisionShape* bulletShape() const { return scaledMesh ? scaledMesh.get() : shape.get(); }
+    // The shape where the collider stands now (last valid description, current transform).
+    bool CurrentShape(WorldShape& out) const;
+};
+
+struct BodyProxy {
+    Rigidbody* rb = nullptr;
+    uint64_t id = 0;
+    size_t index = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    std::vector<ColliderProxy*> attached;  // every collider that moves with it
+    std::vector<ColliderProxy*> children;  // compound children, in compound order
+    bool compoundDirty = true;
+    bool inWorld = false;
+
+    // Settings as applied to Bullet.
+    bool settingsApplied = false;
+    float appliedMass = 0;
+    float validMass = 1;
+    bool kinematic = false;
+    bool gravity = true;
+    float drag = -1, angularDrag = -1;
+    float dampingDt = 0;
+    int constraints = -1;
+    int layer = 0;
+
+    uint64_t poseVersion = UINT64_MAX;
+    bool pendingPosition = false, pendingRotation = false;
+    Vector3 pendingPos{0, 0, 0};
+    Quaternion pendingRot{1, 0, 0, 0};
+    std::string reportedError;
+};
+
+class Dispatcher;
+
+struct PairKey {
+    uint64_t a, b;  // a < b: instance ids of the two colliders
+    friend bool operator==(const PairKey&, const PairKey&) = default;
+};
+struct PairKeyHash {
+    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+};
+
+struct PairState {
+    Ref<Collider> a, b;
+    bool trigger = false;
+    bool seen = false;
+    std::vector<ContactPoint> contacts;  // as seen from a: normal from b towards a
+    Vector3 impulse{0, 0, 0};
+};
+
+}  // namespace sky::detail
+
+namespace sky {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    World& world;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<detail::Dispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    Vector3 gravity{0, -9.81f, 0};
+
+    std::vector<std::unique_ptr<detail::ColliderProxy>> colliders;
+    std::vector<std::unique_ptr<detail::BodyProxy>> bodies;
+
+    uint32_t layerCollides[LayerMask::kLayerCount];
+    std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
+    std::unordered_map<detail::PairKey, detail::PairState, detail::PairKeyHash> pairs;
+    bool dispatching = false;
+
+    uint64_t lastSyncFrame = UINT64_MAX;
+    bool dirty = true;
+    float fixedDt = 0.02f;
+
+    btSphereShape querySphere{0.5f};
+    btCollisionObject queryObject;
+
+    // Registration --------------------------------------------------------------------------
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+
+    // Sync ----------------------------------------------------------------------------------
+    void SyncAll();
+    void EnsureSynced();
+    void SyncCollider(detail::ColliderProxy& p);
+    void SyncBody(detail::BodyProxy& b);
+    void SyncBodySettings(detail::BodyProxy& b);
+    void RebuildCompound(detail::BodyProxy& b);
+    void PlaceStandalone(detail::ColliderProxy& p, bool force);
+    void UpdateChildPose(detail::ColliderProxy& p);
+    void Attach(detail::ColliderProxy& p);
+    void Detach(detail::ColliderProxy& p);
+    void RemoveStandalone(detail::ColliderProxy& p);
+    void AddStandalone(detail::ColliderProxy& p);
+    void DropPairsOf(uint64_t colliderId);
+    void ReportOnce(std::string& slot, const std::string& message);
+
+    // Lookups -------------------------------------------------------------------------------
+    static detail::ColliderProxy* ColliderOf(const btCollisionObject* o, int childIndex);
+    bool LayersCollide(int a, int b) const { return (layerCollides[a] >> b & 1u) != 0; }
+    bool IsIgnored(uint64_t a, uint64_t b) const {
+        return !ignoredPairs.empty() && ignoredPairs.count(a < b ? std::make_pair(a, b) : std::make_pair(b, a)) != 0;
+    }
+    // Whether two Bullet objects may collide at all now (broadphase and near phase).
+    bool ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b, bool nearPhase) const;
+    bool CollidersInteract(const detail::ColliderProxy& a, const detail::ColliderProxy& b) const;
+    bool ReportsTriggers(QueryTriggerInteraction q) const {
+        return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && owner.queriesHitTriggers);
+    }
+    void FillHit(const detail::ColliderProxy& p, RaycastHit& hit) const;
+
+    // Step ----------------------------------------------------------------------------------
+    void Step(float dt);
+    void WriteBack();
+    void CollectPairs();
+    void DispatchEvents();
+
+    // Character controllers ------------------------------------------------------------------
+    struct SweepResult {
+        bool hit = false;
+        float distance = 0;
+        Vector3 normal{0, 0, 0};
+        Vector3 point{0, 0, 0};
+    };
+    SweepResult SweepCapsule(const detail::ColliderProxy& self, const btConvexShape& shape, const Vector3& from,
+                             const Vector3& delta) const;
+    // Pushes the capsule at `position` out of what it overlaps; returns the new position.
+    Vector3 Depenetrate(detail::ColliderProxy& self, const Vector3& position);
+    void MoveCharacter(detail::ColliderProxy& self, const Vector3& newCenter);
+
+    float RayLengthLimit(const Vector3& origin) const;
+};
+
+namespace detail {
+// Reaches the private proxies of the components.
+struct PhysicsAccess {
+    static ColliderProxy*& Proxy(Collider& c) { return c.m_proxy; }
+    static BodyProxy*& Proxy(Rigidbody& r) { return r.m_proxy; }
+};
+// The physics of a component's world, or nullptr when none exists (never creates one).
+PhysicsWorld::Impl* FindImpl(const Component& c);
+}  // namespace detail
+
+}  // namespace sky

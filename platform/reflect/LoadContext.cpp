@@ -1,0 +1,96 @@
+#include "platform/reflect/LoadContext.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+namespace sky {
+
+namespace {
+
+// RFC 6901 escaping of one reference token.
+std::string EscapePointerToken(const std::string& key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char ch : key) {
+        if (ch == '~') out += "~0";
+        else if (ch == '/') out += "~1";
+        else out += ch;
+    }
+    return out;
+}
+
+const GameObject* ObjectOf(const Object* target) {
+    if (!target) return nullptr;
+    if (auto* go = dynamic_cast<const GameObject*>(target)) return go;
+    if (auto* c = dynamic_cast<const Component*>(target)) return &c->gameObject();
+    return nullptr;
+}
+
+// Names from `from` (exclusive) down to `go`; `from` null means from the scene root.
+std::string PathBelow(const GameObject& go, const Transform* from) {
+    std::vector<const std::string*> names;
+    for (const Transform* t = &go.transform(); t && t != from; t = t->parent()) names.push_back(&t->gameObject().name());
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += **it;
+    }
+    return path;
+}
+
+}  // namespace
+
+LoadContext::LoadContext(World& world, std::string file, std::function<GameObject*(std::string_view)> resolve)
+    : m_world(world), m_file(std::move(file)), m_resolve(std::move(resolve)) {}
+
+Assets& LoadContext::assets() const { return m_world.assets(); }
+
+std::string LoadContext::jsonPath() const {
+    std::string path;
+    for (const auto& token : m_path) {
+        path += '/';
+        path += EscapePointerToken(token);
+    }
+    return path;
+}
+
+void LoadContext::Fail(const std::string& message) const { throw LoadError(m_file, jsonPath(), message); }
+
+void LoadContext::DeferReference(std::string path, std::function<std::string(GameObject&)> assign) {
+    m_pending.push_back({std::move(path), jsonPath(), std::move(assign)});
+}
+
+void LoadContext::ResolveReferences() {
+    // Taken out first: an assignment may defer further references (none do today, but a
+    // re-entrant push_back must not invalidate the loop).
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    for (auto& p : pending) {
+        GameObject* go = m_resolve ? m_resolve(p.path) : nullptr;
+        if (!go) throw LoadError(m_file, p.jsonPath, "unresolved reference '" + p.path + "': no object at that path");
+        std::string error = p.assign(*go);
+        if (!error.empty()) throw LoadError(m_file, p.jsonPath, "reference '" + p.path + "': " + error);
+    }
+}
+
+std::string SaveContext::PathOf(const Object* target) const {
+    const GameObject* go = ObjectOf(target);
+    if (!go) return {};
+    if (!m_root) return PathBelow(*go, nullptr);
+    if (go == m_root) return ".";
+    if (go->transform().IsChildOf(m_root->transform())) return PathBelow(*go, &m_root->transform());
+    if (m_external) {
+        auto it = std::find(m_external->begin(), m_external->end(), go);
+        size_t index = static_cast<size_t>(it - m_external->begin());
+        if (it == m_external->end()) m_external->push_back(go);
+        return "/#" + std::to_string(index);
+    }
+    // Outside the subtree: a scene path marked absolute, which no file-local lookup resolves.
+    return "/" + PathBelow(*go, nullptr);
+}
+
+}  // namespace sky

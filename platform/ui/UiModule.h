@@ -1,0 +1,8 @@
+#pragma once
+// Registers the UI components (Canvas, RectTransform, CanvasGroup, Text, Image, Button,
+// Slider, Toggle, OnScreenStick, OnScreenButton) and the console requests "ui" (visible
+// widgets and labels) and "click" (presses a widget by object path). Safe to call twice.
+namespace sky {
+class Registry;
+void RegisterUiModule(Registry& registry);
+}  // namespace sky

@@ -1,0 +1,66 @@
+#pragma once
+// The UI of a World: lays out every active canvas, hit-tests the pointer against its graphics
+// in draw order (the last drawn is on top), routes presses, drags and releases to widgets, and
+// draws the canvases over the 3D picture through Dear ImGui draw lists. Headless it keeps
+// hit-testing and widget state; nothing is drawn unless the render system's overlays run.
+#include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace sky {
+
+class Canvas;
+class Graphic;
+class Selectable;
+
+class UiSystem final : public Subsystem, public RenderOverlay {
+public:
+    explicit UiSystem(World& world);
+    ~UiSystem() override;
+
+    void Add(Canvas& c);
+    void Remove(Canvas& c);
+    const std::vector<Canvas*>& canvases() const { return m_canvases; }
+
+    // One graphic as it is drawn this frame.
+    struct Item {
+        Graphic* graphic = nullptr;
+        Rect screenRect;
+        float alpha = 1;
+        bool blocksRaycasts = true;
+    };
+    // Every visible graphic in draw order.
+    std::vector<Item> CollectItems() const;
+    // The topmost raycast-target graphic under a screen point, or nullptr.
+    Graphic* HitTest(const Vector2& screen) const;
+    // The widget a press at this point reaches (the hit graphic's nearest selectable above it,
+    // interactable or not), or nullptr.
+    Selectable* SelectableAt(const Vector2& screen) const;
+
+    // Pointer input (also reached through Screen's listeners). True when the UI took it.
+    bool HandlePointer(const PointerEvent& e);
+
+    // Number of ImGui draw commands of the last drawn frame (one per GPU draw).
+    int lastDrawCommands() const { return m_lastDrawCommands; }
+
+    void DrawOverlay(RenderBackend& backend, int width, int height) override;
+    void ReleaseBackendResources() override;
+    void OnComponentDestroyed(Component& component) override;
+
+private:
+    struct Impl;
+    World& m_world;
+    std::vector<Canvas*> m_canvases;
+    std::map<int, Ref<Selectable>> m_captured;  // pointer id -> widget pressed
+    Ref<Selectable> m_hovered;
+    int m_pointerListener = 0;
+    int m_lastDrawCommands = 0;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace sky

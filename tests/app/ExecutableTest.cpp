@@ -1,0 +1,62 @@
+// The real skyline executable, as scripts drive it: requests on stdin, answers on stdout.
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(Executable, ControlModeKeepsStdoutForAnswersAndLogsOnStderr) {
+    fs::path dir = fs::temp_directory_path() / ("skyline-exe-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.txt") << "{\"op\":\"load\",\"scene\":\"Broken\",\"mode\":\"additive\"}\n"
+                                     "{\"op\":\"step\",\"frames\":3}\n"
+                                     "{\"op\":\"logs\"}\n"
+                                     "{\"op\":\"quit\"}\n"
+                                     "{\"op\":\"step\",\"frames\":3}\n";
+    std::string command = std::string("'") + SKYLINE_EXE + "' --headless --control --seed 3 --scene Empty --content '" +
+                          SKYLINE_TEST_DIR "/fixtures/content' --settings '" + (dir / "s.db").string() + "' < '" +
+                          (dir / "in.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    int status = ::pclose(pipe);
+    std::string err = ReadFile(dir / "err.txt");
+    fs::remove_all(dir);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    std::vector<json> answers;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_TRUE(json::accept(line)) << "not protocol on stdout: " << line;
+        answers.push_back(json::parse(line));
+    }
+    ASSERT_EQ(answers.size(), 4u) << "nothing is answered after quit:\n" << out;
+    // The fixture's component is not built into the game, so the load fails and says why.
+    EXPECT_EQ(answers[0]["ok"], false);
+    EXPECT_NE(answers[0]["error"].get<std::string>().find("DemoCounter"), std::string::npos) << answers[0].dump();
+    EXPECT_EQ(answers[1], (json{{"ok", true}, {"frame", 3}, {"time", 0.05}}));
+    EXPECT_FALSE(answers[2]["lines"].empty());
+    EXPECT_NE(err.find("DemoCounter"), std::string::npos) << "console lines are echoed on stderr:\n" << err;
+}
+
+}  // namespace

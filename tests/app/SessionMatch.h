@@ -1,0 +1,35 @@
+#pragma once
+// Comparing a control answer with the one a document or test expects: the same keys and
+// array lengths, numbers within 1e-6, and "..." standing for any value.
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <string>
+
+namespace sky::test {
+
+inline bool AnswerMatches(const nlohmann::json& expected, const nlohmann::json& actual) {
+    if (expected.is_string() && expected.get<std::string>() == "...") return true;
+    if (expected.is_number() && actual.is_number()) {
+        double e = expected.get<double>(), a = actual.get<double>();
+        return std::fabs(e - a) <= 1e-6 * std::fmax(1.0, std::fabs(e));
+    }
+    if (expected.type() != actual.type()) return false;
+    if (expected.is_object()) {
+        if (expected.size() != actual.size()) return false;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            auto found = actual.find(it.key());
+            if (found == actual.end() || !AnswerMatches(it.value(), *found)) return false;
+        }
+        return true;
+    }
+    if (expected.is_array()) {
+        if (expected.size() != actual.size()) return false;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!AnswerMatches(expected[i], actual[i])) return false;
+        return true;
+    }
+    return expected == actual;
+}
+
+}  // namespace sky::test

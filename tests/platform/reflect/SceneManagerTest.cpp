@@ -1,0 +1,148 @@
+#include "platform/core/SceneManager.h"
+
+#include "TestComponents.h"
+
+#include <gmock/gmock.h>
+
+namespace sky::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+struct ActivationLog : Subsystem {
+    explicit ActivationLog(World&) {}
+    void OnSceneActivated(Scene& scene) override { scenes.push_back(scene.name()); }
+    std::vector<std::string> scenes;
+};
+
+TEST_F(ReflectTest, AsyncLoadReportsHonestProgressAndNotifiesOnce) {
+    auto& systems = world.System<ActivationLog>();
+    std::vector<std::string> loaded;
+    world.scenes().AddSceneLoadedListener([&](Scene& s, LoadSceneMode) { loaded.push_back(s.name()); });
+
+    auto op = world.scenes().LoadSceneAsync("Good");
+    EXPECT_EQ(op->progress, 0.0f);
+    std::vector<float> seen;
+    for (int frame = 0; frame < 10 && !op->isDone; ++frame) {
+        EXPECT_EQ(world.Find("Runner"), nullptr) << "live before its load was done";
+        world.Step(1);
+        seen.push_back(op->progress);
+    }
+    ASSERT_TRUE(op->isDone);
+    EXPECT_FALSE(op->failed);
+    EXPECT_GE(seen.size(), 3u) << "the load should take several frames";
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+    EXPECT_EQ(seen.back(), 1.0f);
+    EXPECT_NE(world.Find("Runner"), nullptr);
+    EXPECT_EQ(world.scenes().GetActiveScene()->name(), "Good");
+    world.Step(3);
+    EXPECT_EQ(loaded, std::vector<std::string>{"Good"});
+    EXPECT_EQ(systems.scenes, std::vector<std::string>{"Good"});
+}
+
+TEST_F(ReflectTest, HeldActivationWaitsAtNinetyPercent) {
+    auto op = world.scenes().LoadSceneAsync("Good");
+    op->allowSceneActivation = false;
+    world.Step(10);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(world.Find("Runner"), nullptr);
+    EXPECT_TRUE(Journal().empty());
+    op->allowSceneActivation = true;
+    world.Step(1);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(op->progress, 1.0f);
+    EXPECT_NE(world.Find("Runner"), nullptr);
+}
+
+TEST_F(ReflectTest, SingleLoadReplacesScenesButKeepsSurvivors) {
+    ASSERT_NE(world.scenes().LoadSceneNow("Good"), nullptr);
+    GameObject& keeper = world.CreateGameObject("Keeper");
+    keeper.AddComponent<Ticker>();
+    world.DontDestroyOnLoad(keeper);
+    ASSERT_NE(world.scenes().LoadSceneNow("Second", LoadSceneMode::Additive), nullptr);
+    Ref<GameObject> runner(world.Find("Runner"));
+    world.Step(1);
+    Journal().clear();
+
+    auto op = world.scenes().LoadSceneAsync("Fields", LoadSceneMode::Single);
+    world.Step(5);
+    ASSERT_TRUE(op->isDone);
+    EXPECT_FALSE(runner) << "objects of replaced scenes are destroyed";
+    EXPECT_THAT(Journal(), Contains("OnDestroy Ticker Runner"));
+    EXPECT_THAT(Journal(), Contains("OnDestroy Ticker Level"));
+    EXPECT_EQ(world.Find("Level"), nullptr);
+    EXPECT_NE(world.Find("Keeper"), nullptr);
+    std::vector<std::string> names;
+    for (const auto& s : world.scenes().scenes()) names.push_back(s->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"DontDestroyOnLoad", "Fields"}));
+    EXPECT_EQ(world.scenes().GetActiveScene()->name(), "Fields");
+    int updates = keeper.GetComponent<Ticker>()->updates;
+    world.Step(1);
+    EXPECT_EQ(keeper.GetComponent<Ticker>()->updates, updates + 1);
+}
+
+TEST_F(ReflectTest, AdditiveLoadAddsAndKeepsTheActiveScene) {
+    Scene* first = world.scenes().LoadSceneNow("Good");
+    auto op = world.scenes().LoadSceneAsync("Second", LoadSceneMode::Additive);
+    world.Step(5);
+    ASSERT_TRUE(op->isDone);
+    EXPECT_EQ(world.scenes().GetActiveScene(), first);
+    EXPECT_NE(world.Find("Runner"), nullptr);
+    EXPECT_NE(world.Find("Level/Spawn"), nullptr);
+    ASSERT_NE(world.scenes().GetSceneByName("Second"), nullptr);
+    world.scenes().SetActiveScene(*world.scenes().GetSceneByName("Second"));
+    EXPECT_EQ(world.scenes().GetActiveScene()->name(), "Second");
+
+    // Unloading the active scene hands the role to what is left.
+    world.scenes().UnloadScene(*world.scenes().GetSceneByName("Second"));
+    EXPECT_EQ(world.Find("Level"), nullptr);
+    EXPECT_THAT(Journal(), Contains("OnDestroy Ticker Level"));
+    EXPECT_EQ(world.scenes().GetActiveScene(), first);
+}
+
+TEST_F(ReflectTest, SingleLoadReleasesUnusedAssets) {
+    struct Blob {};
+    world.assets().RegisterLoader<Blob>([](const std::filesystem::path&, std::string&) { return std::make_shared<Blob>(); });
+    ASSERT_NE(world.assets().Load<Blob>("scenes/Good.json"), nullptr);
+    EXPECT_EQ(world.assets().cachedCount(), 1u);
+    ASSERT_NE(world.scenes().LoadSceneNow("Good"), nullptr);
+    EXPECT_EQ(world.assets().cachedCount(), 0u);
+}
+
+TEST_F(ReflectTest, RefusedSceneNames) {
+    for (const char* name : {"", "../Good", "scenes/Good", "Good.json", "a\\b", "..", "Good\n", "/etc/passwd", "Gööd"}) {
+        SCOPED_TRACE(name);
+        world.console().Clear();
+        EXPECT_FALSE(SceneManager::IsValidSceneName(name));
+        auto op = world.scenes().LoadSceneAsync(name);
+        EXPECT_TRUE(op->isDone);
+        EXPECT_TRUE(op->failed);
+        EXPECT_EQ(world.scenes().LoadSceneNow(name), nullptr);
+        ASSERT_EQ(Errors().size(), 2u);
+        EXPECT_THAT(Errors()[0], HasSubstr("refused"));
+    }
+    for (const char* name : {"MainMenu", "Level 2", "Game_Play-1"}) EXPECT_TRUE(SceneManager::IsValidSceneName(name)) << name;
+    EXPECT_TRUE(world.scenes().scenes().empty());
+}
+
+TEST_F(ReflectTest, MissingSceneFailsWithItsFileName) {
+    auto op = world.scenes().LoadSceneAsync("NoSuchScene");
+    world.Step(3);
+    EXPECT_TRUE(op->failed);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_THAT(Errors()[0], HasSubstr("scenes/NoSuchScene.json"));
+}
+
+TEST_F(ReflectTest, PersistentSceneComesFirstAndIsNamed) {
+    world.scenes().LoadSceneNow("Good");
+    Scene& p = world.scenes().persistentScene();
+    EXPECT_EQ(p.name(), "DontDestroyOnLoad");
+    EXPECT_EQ(world.scenes().scenes().front().get(), &p);
+    EXPECT_EQ(&world.scenes().persistentScene(), &p);
+    EXPECT_EQ(world.scenes().GetActiveScene()->name(), "Good");
+}
+
+}  // namespace
+}  // namespace sky::test
