@@ -57,7 +57,9 @@ uint64_t ClockSeed() {
 
 }  // namespace
 
-int RunSkyline(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+namespace {
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     ParsedOptions parsed = ParseOptions(args);
     if (!parsed.options) {
         err << "skyline: " << parsed.error << " (see skyline --help)\n";
@@ -131,6 +133,19 @@ int RunSkyline(const std::vector<std::string>& args, std::istream& in, std::ostr
         runner.RunUntilQuit(/*paced=*/true, &g_stopRequested);
     }
     return world->application.quitRequested ? world->application.quitCode : 0;
+}
+
+}  // namespace
+
+int RunSkyline(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    // Callbacks guard themselves; this catches what escapes the engine itself, so the player
+    // gets a message and an exit status rather than an abort.
+    try {
+        return Run(args, in, out, err);
+    } catch (const std::exception& e) {
+        err << "skyline: stopped by an unexpected error: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace sky::app

@@ -10,5 +10,9 @@ fi
 ./scripts/setup.sh
 build_dir=${SKYLINE_BUILD_DIR:-build}
 # Tests never touch the player's real settings or display.
-export SKYLINE_SETTINGS="$(mktemp -d)/settings.db"
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300
+settings_dir="$(mktemp -d)"
+trap 'rm -rf "$settings_dir"' EXIT
+export SKYLINE_SETTINGS="$settings_dir/settings.db"
+run=()
+if command -v xvfb-run >/dev/null; then run=(xvfb-run -a); fi
+"${run[@]}" ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300

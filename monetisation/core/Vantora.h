@@ -15,6 +15,7 @@
 #include "platform/sdk/Clock.h"
 #include "platform/sdk/Consent.h"
 #include "platform/sdk/PlayUpdate.h"
+#include "platform/sdk/RemoteConfig.h"
 
 #include <atomic>
 #include <exception>

@@ -7,6 +7,7 @@
 #include "platform/reflect/Registry.h"
 
 #include <climits>
+#include <stdexcept>
 #include <memory>
 
 namespace sky::control {
@@ -189,6 +190,15 @@ void AddObjectRequests(ControlConsole& console) {
         OpArg arg = ConvertArgument(world, t, op, Optional(request, "arg"));
         try {
             op.call(*t.component, arg);
+        } catch (const std::invalid_argument& e) {
+            // The registry's own refusal of an object argument of the wrong type, raised before
+            // the operation runs: a bad request, not a failure of game code.
+            std::string what = e.what();
+            if (what.rfind("the argument must be", 0) != 0) {
+                world.console().Error(t.path + " (" + t.componentName + ")." + op.name + ": " + what);
+                throw ControlError("operation failed: " + t.path + " (" + t.componentName + ")." + op.name + ": " + what);
+            }
+            throw ControlError("operation '" + op.name + "': " + what);
         } catch (const std::exception& e) {
             std::string text = t.path + " (" + t.componentName + ")." + op.name + ": " + e.what();
             world.console().Error(text);

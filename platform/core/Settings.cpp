@@ -154,13 +154,13 @@ Settings::~Settings() = default;
 std::string Settings::DefaultPath() {
     if (std::string p = EnvValue("SKYLINE_SETTINGS"); !p.empty()) return p;
     // XDG: a relative XDG_DATA_HOME is invalid and must be ignored.
-    if (std::string xdg = EnvValue("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') return xdg + "/skyline/settings.db";
+    // (append, not operator+: GCC 12 warns falsely about the latter at -O2, bug 105329)
+    if (std::string xdg = EnvValue("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') return xdg.append("/skyline/settings.db");
     std::string home = EnvValue("HOME");
     if (home.empty()) {
         if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
     }
-    if (home.empty()) home = ".";
-    return home + "/.local/share/skyline/settings.db";
+    return (fs::path(home.empty() ? std::string(".") : home) / ".local/share/skyline/settings.db").string();
 }
 
 std::optional<Settings::Value> Settings::Read(std::string_view key) const {

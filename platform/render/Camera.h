@@ -7,16 +7,13 @@
 // world units in front of the camera, along its forward axis.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+// Ray is shared with the physics queries (header only: no link to the physics library).
+#include "platform/physics/RaycastHit.h"
 
 namespace sky {
 
 template <class T> class TypeBuilder;
 
-struct Ray {
-    Vector3 origin{0, 0, 0};
-    Vector3 direction{0, 0, 1};  // unit length
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 class Camera : public Component {
 public:

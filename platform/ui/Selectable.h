@@ -53,6 +53,8 @@ public:
 private:
     Color m_from = Color::White(), m_to = Color::White();
     float m_fade = 1;  // 0..1 progress of the current tint change
+    bool m_pressed = false;
+    bool m_hovered = false;
 };
 
 }  // namespace sky

@@ -99,11 +99,19 @@ struct PairKeyHash {
     size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
 };
 
+// One contact point of a pair, as seen from the pair's first collider (a).
+struct RawContact {
+    Vector3 onA{0, 0, 0}, onB{0, 0, 0};
+    Vector3 normal{0, 0, 0};  // from b towards a
+    float separation = 0;
+};
+
 struct PairState {
     Ref<Collider> a, b;
     bool trigger = false;
     bool seen = false;
-    std::vector<ContactPoint> contacts;  // as seen from a: normal from b towards a
+    bool fresh = false;
+    std::vector<RawContact> contacts;
     Vector3 impulse{0, 0, 0};
 };
 
@@ -150,12 +158,13 @@ struct PhysicsWorld::Impl {
     // Sync ----------------------------------------------------------------------------------
     void SyncAll();
     void EnsureSynced();
-    void SyncCollider(detail::ColliderProxy& p);
+    // rebuildNow: rebuild the body's compound at once when the collider changed it.
+    void SyncCollider(detail::ColliderProxy& p, bool rebuildNow = true);
     void SyncBody(detail::BodyProxy& b);
     void SyncBodySettings(detail::BodyProxy& b);
     void RebuildCompound(detail::BodyProxy& b);
     void PlaceStandalone(detail::ColliderProxy& p, bool force);
-    void UpdateChildPose(detail::ColliderProxy& p);
+    void UpdateChildPose(detail::ColliderProxy& p, bool force);
     void Attach(detail::ColliderProxy& p);
     void Detach(detail::ColliderProxy& p);
     void RemoveStandalone(detail::ColliderProxy& p);

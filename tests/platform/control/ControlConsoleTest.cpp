@@ -96,13 +96,14 @@ TEST_F(ControlConsoleTest, TreeListsEveryObjectOfEveryLoadedSceneInLoadOrder) {
     LoadArena();
     Ok({{"op", "load"}, {"scene", "Extra"}, {"mode", "additive"}});
     json objects = Ok({{"op", "tree"}})["objects"];
-    ASSERT_EQ(objects.size(), 4u) << objects.dump();
+    ASSERT_EQ(objects.size(), 5u) << objects.dump();
     EXPECT_EQ(objects[0], (json{{"path", "Hero"}, {"scene", "Arena"}, {"active", true}, {"activeInHierarchy", true},
                                 {"components", {"Probe"}}}));
     EXPECT_EQ(objects[1]["path"], "Hero/Hand");
     EXPECT_EQ(objects[2]["path"], "Crate");
     EXPECT_EQ(objects[2]["active"], false);
-    EXPECT_EQ(objects[3]["scene"], "Extra");
+    EXPECT_EQ(objects[3]["components"], json::array());
+    EXPECT_EQ(objects[4]["scene"], "Extra");
 
     EXPECT_EQ(Ok({{"op", "tree"}, {"scene", "Extra"}})["objects"].size(), 1u);
 }
@@ -301,6 +302,7 @@ TEST_F(ControlConsoleTest, MalformedOrImpossibleRequestsChangeNothing) {
         call(R"("method":"Arm","arg":"yes")"),
         call(R"("method":"Aim","arg":"Nobody")"),
         call(R"("method":"Pair","arg":"Crate/Nothing")"),
+        call(R"("method":"Pair","arg":"Marker")"),
         R"({"op":"settings","set":[1]})",
         R"({"op":"settings","set":{"Coins":10,"Flag":true}})",
         R"({"op":"settings","set":{"":1}})",

@@ -35,10 +35,10 @@ TEST_F(TransformTest, EulerRoundTripAndAxes) {
         }
     }
     parent.SetEulerAngles({0, 90, 0});
-    ExpectNear(parent.forward(), Vec3::Right) << "yaw +90 turns forward to the right";
+    ExpectNear(parent.forward(), Vec3::Right);  // yaw +90 turns forward to the right
     ExpectNear(parent.right(), Vec3::Back);
     parent.SetEulerAngles({90, 0, 0});
-    ExpectNear(parent.forward(), Vec3::Down) << "pitch +90 looks down";
+    ExpectNear(parent.forward(), Vec3::Down);  // pitch +90 looks down
 }
 
 TEST_F(TransformTest, LookAtFacesTheTargetWithUpKept) {
@@ -63,7 +63,7 @@ TEST_F(TransformTest, PointsAndDirectionsThroughTheChain) {
     ExpectNear(child.position(), {12, 0, 0});
     ExpectNear(parent.TransformPoint({0, 0, 1}), {12, 0, 0});
     ExpectNear(parent.InverseTransformPoint({12, 0, 0}), {0, 0, 1});
-    ExpectNear(parent.TransformDirection(Vec3::Forward), Vec3::Right) << "directions ignore scale";
+    ExpectNear(parent.TransformDirection(Vec3::Forward), Vec3::Right);  // directions ignore scale
     ExpectNear(parent.TransformVector(Vec3::Forward), {2, 0, 0});
     ExpectNear(parent.InverseTransformVector({2, 0, 0}), Vec3::Forward);
     ExpectNear(parent.InverseTransformDirection(Vec3::Right), Vec3::Forward);
@@ -92,7 +92,7 @@ TEST_F(TransformTest, ReparentingKeepsWorldPoseUnlessAsked) {
     EXPECT_EQ(other.GetChild(0), &child);
 
     child.SetParent(&parent, false);
-    ExpectNear(child.localPosition(), other.InverseTransformPoint(pos)) << "local values kept";
+    ExpectNear(child.localPosition(), other.InverseTransformPoint(pos));  // local values kept
 
     child.SetParent(nullptr);
     EXPECT_EQ(child.parent(), nullptr);
@@ -146,7 +146,7 @@ TEST_F(TransformTest, RotateInSelfAndWorldSpace) {
     parent.RotateAround(Vec3::Zero, Vec3::Up, 90);
     ExpectNear(parent.position(), {0, 0, -1});
     parent.Translate(Vec3::Forward);
-    ExpectNear(parent.position(), {1, 0, -1}) << "self space follows the rotation";
+    ExpectNear(parent.position(), {1, 0, -1});  // self space follows the rotation
 }
 
 }  // namespace

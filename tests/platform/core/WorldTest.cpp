@@ -12,23 +12,26 @@ using test::Journal;
 using test::Probe;
 
 Journal* g_order = nullptr;
+void Note(std::string s) {
+    if (g_order) g_order->push_back(std::move(s));
+}
 
 // Records every frame stage it takes part in.
 class StageProbe : public Component {
 public:
-    void FixedUpdate() override { g_order->push_back("FixedUpdate"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
     void Update() override {
-        g_order->push_back("Update");
+        Note("Update");
         if (!started) {
             started = true;
             StartRoutine(Loop());
         }
     }
-    void LateUpdate() override { g_order->push_back("LateUpdate"); }
+    void LateUpdate() override { Note("LateUpdate"); }
     Routine Loop() {
         for (;;) {
             co_await NextFrame{};
-            g_order->push_back("routine");
+            Note("routine");
         }
     }
     bool started = false;
@@ -37,11 +40,11 @@ public:
 class StageSystem : public Subsystem {
 public:
     explicit StageSystem(World&) {}
-    void PollInput() override { g_order->push_back("PollInput"); }
-    void FixedStep(float dt) override { g_order->push_back("FixedStep " + std::to_string(dt)); }
-    void AnimationStep(float) override { g_order->push_back("AnimationStep"); }
-    void LateStep() override { g_order->push_back("LateStep"); }
-    void Render() override { g_order->push_back("Render"); }
+    void PollInput() override { Note("PollInput"); }
+    void FixedStep(float dt) override { Note("FixedStep " + std::to_string(dt)); }
+    void AnimationStep(float) override { Note("AnimationStep"); }
+    void LateStep() override { Note("LateStep"); }
+    void Render() override { Note("Render"); }
     void OnComponentDestroyed(Component& c) override { destroyed.push_back(c.TypeName()); }
     std::vector<std::string> destroyed;
 };
@@ -117,6 +120,7 @@ TEST(WorldDestroy, DelayedAndSubtreeDestruction) {
     EXPECT_TRUE(parent.IsAlive()) << "alive until the delay has run out";
     world.Step(1);
     EXPECT_FALSE(childRef) << "the subtree goes with its root";
+    std::erase_if(j, [](const std::string& s) { return s.ends_with(".Update"); });
     EXPECT_EQ(j, (Journal{"P.Awake", "P.OnEnable", "C.Awake", "C.OnEnable", "P.Start", "C.Start", "P.OnDisable",
                           "C.OnDisable", "P.OnDestroy", "C.OnDestroy"}));
     EXPECT_EQ(std::count(sys.destroyed.begin(), sys.destroyed.end(), "Probe"), 2);

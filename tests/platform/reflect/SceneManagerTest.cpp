@@ -54,6 +54,12 @@ TEST_F(ReflectTest, HeldActivationWaitsAtNinetyPercent) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(op->progress, 1.0f);
     EXPECT_NE(world.Find("Runner"), nullptr);
+
+    // A world that ends with a built scene still held frees it cleanly.
+    auto held = world.scenes().LoadSceneAsync("Second", LoadSceneMode::Additive);
+    held->allowSceneActivation = false;
+    world.Step(5);
+    EXPECT_FLOAT_EQ(held->progress, 0.9f);
 }
 
 TEST_F(ReflectTest, SingleLoadReplacesScenesButKeepsSurvivors) {

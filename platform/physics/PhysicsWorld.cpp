@@ -1,0 +1,1032 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/core/Console.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/detail/PhysicsWorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sky {
+
+using namespace detail;
+
+namespace detail {
+
+// Bullet calls the near phase through the dispatcher; ours carries the world's rules.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* impl) : btCollisionDispatcher(config), impl(impl) {}
+    PhysicsWorld::Impl* impl;
+};
+
+namespace {
+
+// Contact points further apart than this do not count as touching (metres). Bullet keeps
+// points a little beyond contact; counting those would make enter/exit flicker at rest.
+constexpr float kTouchSlop = 1e-3f;
+
+class OverlapFilter final : public btOverlapFilterCallback {
+public:
+    explicit OverlapFilter(const PhysicsWorld::Impl* impl) : m_impl(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        return m_impl->ObjectsMayCollide(static_cast<const btCollisionObject*>(a->m_clientObject),
+                                         static_cast<const btCollisionObject*>(b->m_clientObject), false);
+    }
+
+private:
+    const PhysicsWorld::Impl* m_impl;
+};
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto& d = static_cast<Dispatcher&>(dispatcher);
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!d.impl->ObjectsMayCollide(a, b, true)) {
+        // A pair that became ignored keeps its cached manifold: empty it so neither the solver
+        // nor the callbacks see stale contacts.
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Combine modes travel in the object's second user index: friction mode * 4 + bounce mode.
+int PackCombine(const PhysicMaterial* m) {
+    if (!m) return 0;
+    return static_cast<int>(m->frictionCombine) * 4 + static_cast<int>(m->bounceCombine);
+}
+
+btScalar Combine(btScalar a, btScalar b, int modeA, int modeB) {
+    switch (static_cast<PhysicMaterialCombine>(std::max(modeA, modeB))) {
+    case PhysicMaterialCombine::Average: return (a + b) * btScalar(0.5);
+    case PhysicMaterialCombine::Minimum: return std::min(a, b);
+    case PhysicMaterialCombine::Multiply: return a * b;
+    case PhysicMaterialCombine::Maximum: return std::max(a, b);
+    }
+    return (a + b) * btScalar(0.5);
+}
+
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return Combine(a->getFriction(), b->getFriction(), a->getUserIndex2() / 4, b->getUserIndex2() / 4);
+}
+btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return Combine(a->getRestitution(), b->getRestitution(), a->getUserIndex2() % 4, b->getUserIndex2() % 4);
+}
+
+void ApplyMaterial(btCollisionObject& o, const PhysicMaterial* m) {
+    o.setFriction(m ? m->dynamicFriction : 0.6f);
+    o.setRestitution(m ? m->bounciness : 0.0f);
+    o.setUserIndex2(PackCombine(m));
+}
+
+int Depth(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+std::string Who(const Component& c) {
+    return std::string(c.TypeName() ? c.TypeName() : "component") + " on '" + c.gameObject().name() + "'";
+}
+
+// Bullet's damping is a fraction lost per second; the drag setting is the per-step factor
+// 1 / (1 + dt * drag) that designers tune against.
+float DampingFromDrag(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    return Mathf::Clamp01(1.0f - std::pow(1.0f + dt * drag, -1.0f / dt));
+}
+
+}  // namespace
+
+PhysicsWorld::Impl* FindImpl(const Component& c) {
+    auto* pw = c.gameObject().world().FindSystem<PhysicsWorld>();
+    return pw ? &pw->impl() : nullptr;
+}
+
+bool ColliderProxy::CurrentShape(WorldShape& out) const {
+    if (!hasShape) return false;
+    std::string error;
+    return ResolveShape(geometry, collider->transform(), character, out, error);
+}
+
+}  // namespace detail
+
+// PhysicsWorld ---------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : m_world(world), m_impl(std::make_unique<Impl>(*this)) {
+    InstallPhysicsAssetLoaders(world.assets());
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vector3 PhysicsWorld::gravity() const { return m_impl->gravity; }
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    if (!IsFinite(g)) {
+        LogError("Physics: gravity " + Describe(g) + " is not finite; keeping " + Describe(m_impl->gravity));
+        return;
+    }
+    m_impl->gravity = g;
+    m_impl->dynamics->setGravity(ToBt(g));
+    for (auto& b : m_impl->bodies) {
+        b->settingsApplied = false;
+        m_impl->SyncBodySettings(*b);
+    }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= LayerMask::kLayerCount || b < 0 || b >= LayerMask::kLayerCount) {
+        LogError("Physics.IgnoreLayerCollision: layers " + std::to_string(a) + " and " + std::to_string(b) +
+                 " must be 0 to 31");
+        return;
+    }
+    bool was = !m_impl->LayersCollide(a, b);
+    if (was == ignore) return;
+    auto set = [&](int x, int y) {
+        if (ignore) m_impl->layerCollides[x] &= ~(1u << y);
+        else m_impl->layerCollides[x] |= 1u << y;
+    };
+    set(a, b);
+    set(b, a);
+    auto onLayer = [&](int layer) { return layer == a || layer == b; };
+    if (ignore) {
+        std::vector<PairKey> drop;
+        for (auto& [k, s] : m_impl->pairs) {
+            Collider* ca = s.a.Get();
+            Collider* cb = s.b.Get();
+            if (!ca || !cb) continue;
+            int la = ca->gameObject().layer(), lb = cb->gameObject().layer();
+            if ((la == a && lb == b) || (la == b && lb == a)) drop.push_back(k);
+        }
+        for (auto& k : drop) m_impl->pairs.erase(k);
+    } else {
+        // Pairs refused earlier never reached the pair cache: re-insert the objects so the
+        // broadphase looks again.
+        for (auto& p : m_impl->colliders)
+            if (p->standalone() && onLayer(p->layer)) {
+                m_impl->RemoveStandalone(*p);
+                m_impl->AddStandalone(*p);
+            }
+        for (auto& bp : m_impl->bodies)
+            if (bp->inWorld && onLayer(bp->layer)) {
+                m_impl->dynamics->removeRigidBody(bp->body.get());
+                m_impl->dynamics->addRigidBody(bp->body.get());
+                m_impl->SyncBodySettings(*bp);
+            }
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a >= LayerMask::kLayerCount || b < 0 || b >= LayerMask::kLayerCount) return false;
+    return !m_impl->LayersCollide(a, b);
+}
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    uint64_t ia = a.GetInstanceID(), ib = b.GetInstanceID();
+    if (ia == ib) return;
+    auto key = ia < ib ? std::make_pair(ia, ib) : std::make_pair(ib, ia);
+    if (ignore) {
+        if (!m_impl->ignoredPairs.insert(key).second) return;
+        m_impl->pairs.erase(PairKey{key.first, key.second});
+        return;
+    }
+    if (m_impl->ignoredPairs.erase(key) == 0) return;
+    for (Collider* c : {&a, &b}) {
+        ColliderProxy* p = PhysicsAccess::Proxy(*c);
+        if (!p || !p->hasShape) continue;
+        if (p->standalone()) {
+            m_impl->RemoveStandalone(*p);
+            m_impl->AddStandalone(*p);
+        } else if (p->body && p->body->inWorld) {
+            m_impl->dynamics->removeRigidBody(p->body->body.get());
+            m_impl->dynamics->addRigidBody(p->body->body.get());
+            m_impl->SyncBodySettings(*p->body);
+        }
+    }
+}
+
+bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
+    return m_impl->IsIgnored(a.GetInstanceID(), b.GetInstanceID());
+}
+
+void PhysicsWorld::SyncTransforms() { m_impl->SyncAll(); }
+
+void PhysicsWorld::Simulate(float dt) {
+    if (!std::isfinite(dt) || dt <= 0) {
+        LogError("Physics.Simulate: step " + std::to_string(dt) + " must be a positive number of seconds");
+        return;
+    }
+    m_impl->Step(dt);
+}
+
+void PhysicsWorld::FixedStep(float fixedDeltaTime) { Simulate(fixedDeltaTime); }
+
+void PhysicsWorld::OnComponentDestroyed(Component& component) {
+    if (auto* c = dynamic_cast<Collider*>(&component)) {
+        m_impl->RemoveCollider(*c);
+        uint64_t id = c->GetInstanceID();
+        for (auto it = m_impl->ignoredPairs.begin(); it != m_impl->ignoredPairs.end();)
+            it = (it->first == id || it->second == id) ? m_impl->ignoredPairs.erase(it) : std::next(it);
+    } else if (auto* r = dynamic_cast<Rigidbody*>(&component)) {
+        m_impl->RemoveBody(*r);
+    }
+}
+
+// Impl: construction ---------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.world()) {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<Dispatcher>(config.get(), this);
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics->setGravity(ToBt(gravity));
+    // Static colliders are refreshed one by one when they move; don't recompute every box
+    // of the city each step.
+    dynamics->setForceUpdateAllAabbs(false);
+    filter = std::make_unique<OverlapFilter>(this);
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    dispatcher->setNearCallback(&NearCallback);
+    gCalculateCombinedFrictionCallback = &CombineFriction;
+    gCalculateCombinedRestitutionCallback = &CombineRestitution;
+    std::fill(std::begin(layerCollides), std::end(layerCollides), 0xFFFFFFFFu);
+    queryObject.setCollisionShape(&querySphere);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& p : colliders) {
+        if (p->object) dynamics->removeCollisionObject(p->object.get());
+        if (Collider* c = p->collider && p->collider->Handle()->target ? p->collider : nullptr) PhysicsAccess::Proxy(*c) = nullptr;
+    }
+    for (auto& b : bodies) {
+        if (b->inWorld) dynamics->removeRigidBody(b->body.get());
+        if (Rigidbody* r = b->rb && b->rb->Handle()->target ? b->rb : nullptr) PhysicsAccess::Proxy(*r) = nullptr;
+    }
+    colliders.clear();
+    bodies.clear();
+    dynamics.reset();
+}
+
+void PhysicsWorld::Impl::ReportOnce(std::string& slot, const std::string& message) {
+    if (slot == message) return;
+    slot = message;
+    world.console().Error(message);
+}
+
+// Impl: lookups --------------------------------------------------------------------------------
+
+ColliderProxy* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) {
+    if (!o) return nullptr;
+    switch (o->getUserIndex()) {
+    case kTagCollider: return static_cast<ColliderProxy*>(o->getUserPointer());
+    case kTagBody: {
+        auto* b = static_cast<BodyProxy*>(o->getUserPointer());
+        if (b->children.size() == 1) return b->children[0];
+        if (childIndex >= 0 && static_cast<size_t>(childIndex) < b->children.size()) return b->children[static_cast<size_t>(childIndex)];
+        return nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+bool PhysicsWorld::Impl::ObjectsMayCollide(const btCollisionObject* oa, const btCollisionObject* ob, bool) const {
+    auto side = [](const btCollisionObject* o, const ColliderProxy*& c, const BodyProxy*& b) {
+        c = nullptr;
+        b = nullptr;
+        if (o->getUserIndex() == kTagCollider) c = static_cast<const ColliderProxy*>(o->getUserPointer());
+        else if (o->getUserIndex() == kTagBody) b = static_cast<const BodyProxy*>(o->getUserPointer());
+        return c || b;
+    };
+    const ColliderProxy *ca, *cb;
+    const BodyProxy *ba, *bb;
+    if (!side(oa, ca, ba) || !side(ob, cb, bb)) return false;
+    const BodyProxy* ownerA = ba ? ba : ca->body;
+    const BodyProxy* ownerB = bb ? bb : cb->body;
+    if (ownerA && ownerA == ownerB) return false;
+    bool staticA = !ownerA && !ca->character, staticB = !ownerB && !cb->character;
+    if (staticA && staticB) return false;
+    if ((ba && ba->children.empty()) || (bb && bb->children.empty())) return false;
+    bool triggerA = ca && ca->trigger, triggerB = cb && cb->trigger;
+    bool dynamicA = ba && !ba->kinematic, dynamicB = bb && !bb->kinematic;
+    // Two non-triggers of which neither is dynamic neither respond nor report.
+    if (!triggerA && !triggerB && !dynamicA && !dynamicB) return false;
+    int layerA = ba ? ba->layer : ca->layer, layerB = bb ? bb->layer : cb->layer;
+    if (!LayersCollide(layerA, layerB)) return false;
+    if (!ignoredPairs.empty()) {
+        // Refused only when every collider pair across the two objects is ignored.
+        auto ids = [](const ColliderProxy* c, const BodyProxy* b) {
+            std::vector<uint64_t> v;
+            if (c) v.push_back(c->id);
+            else for (auto* ch : b->children) v.push_back(ch->id);
+            return v;
+        };
+        auto idsA = ids(ca, ba), idsB = ids(cb, bb);
+        bool all = true;
+        for (uint64_t x : idsA)
+            for (uint64_t y : idsB)
+                if (!IsIgnored(x, y)) all = false;
+        if (all) return false;
+    }
+    return true;
+}
+
+bool PhysicsWorld::Impl::CollidersInteract(const ColliderProxy& a, const ColliderProxy& b) const {
+    if (a.body && a.body == b.body) return false;
+    if (!LayersCollide(a.layer, b.layer)) return false;
+    return !IsIgnored(a.id, b.id);
+}
+
+void PhysicsWorld::Impl::FillHit(const ColliderProxy& p, RaycastHit& hit) const {
+    hit.collider.Reset(p.collider);
+    Rigidbody* rb = p.body ? p.body->rb : nullptr;
+    hit.rigidbody.Reset(rb);
+    hit.transform.Reset(rb ? &rb->transform() : &p.collider->transform());
+}
+
+// Impl: registration ---------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::AddCollider(Collider& c) {
+    if (PhysicsAccess::Proxy(c)) return;
+    auto p = std::make_unique<ColliderProxy>();
+    p->collider = &c;
+    p->id = c.GetInstanceID();
+    p->character = dynamic_cast<CharacterController*>(&c) != nullptr;
+    p->index = colliders.size();
+    p->layer = c.gameObject().layer();
+    ColliderProxy& ref = *p;
+    colliders.push_back(std::move(p));
+    PhysicsAccess::Proxy(c) = &ref;
+    SyncCollider(ref);
+    if (ref.body && ref.body->compoundDirty) RebuildCompound(*ref.body);
+}
+
+void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
+    ColliderProxy* p = PhysicsAccess::Proxy(c);
+    if (!p) return;
+    DropPairsOf(p->id);
+    BodyProxy* body = p->body;
+    Detach(*p);
+    if (body) RebuildCompound(*body);
+    RemoveStandalone(*p);
+    size_t i = p->index;
+    PhysicsAccess::Proxy(c) = nullptr;
+    std::swap(colliders[i], colliders.back());
+    colliders[i]->index = i;
+    colliders.pop_back();
+}
+
+void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
+    if (PhysicsAccess::Proxy(rb)) return;
+    auto b = std::make_unique<BodyProxy>();
+    b->rb = &rb;
+    b->id = rb.GetInstanceID();
+    b->index = bodies.size();
+    b->layer = rb.gameObject().layer();
+    b->placeholder = std::make_unique<btSphereShape>(0.5f);
+    b->compound = std::make_unique<btCompoundShape>(false, 0);
+    b->compound->addChildShape(btTransform::getIdentity(), b->placeholder.get());
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b->compound.get(), btVector3(1, 1, 1));
+    b->body = std::make_unique<btRigidBody>(info);
+    b->body->setUserPointer(b.get());
+    b->body->setUserIndex(kTagBody);
+    Transform& t = rb.transform();
+    b->body->setWorldTransform(ToBt(t.position(), t.rotation()));
+    b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
+    b->poseVersion = t.version();
+    BodyProxy& ref = *b;
+    bodies.push_back(std::move(b));
+    PhysicsAccess::Proxy(rb) = &ref;
+    // Colliders below this body now move with it.
+    for (Collider* c : rb.GetComponentsInChildren<Collider>(true))
+        if (ColliderProxy* p = PhysicsAccess::Proxy(*c)) {
+            p->attachDirty = true;
+            SyncCollider(*p);
+        }
+    RebuildCompound(ref);
+}
+
+void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
+    BodyProxy* b = PhysicsAccess::Proxy(rb);
+    if (!b) return;
+    std::vector<ColliderProxy*> released = b->attached;
+    for (ColliderProxy* p : released) Detach(*p);
+    if (b->inWorld) dynamics->removeRigidBody(b->body.get());
+    b->inWorld = false;
+    size_t i = b->index;
+    PhysicsAccess::Proxy(rb) = nullptr;
+    std::swap(bodies[i], bodies.back());
+    bodies[i]->index = i;
+    bodies.pop_back();
+    // The released colliders become static or join a body further up.
+    for (ColliderProxy* p : released) {
+        p->attachDirty = true;
+        SyncCollider(*p);
+        if (p->body && p->body->compoundDirty) RebuildCompound(*p->body);
+    }
+}
+
+void PhysicsWorld::Impl::Detach(ColliderProxy& p) {
+    BodyProxy* b = p.body;
+    if (!b) return;
+    b->attached.erase(std::remove(b->attached.begin(), b->attached.end(), &p), b->attached.end());
+    if (p.childIndex >= 0 || std::find(b->children.begin(), b->children.end(), &p) != b->children.end()) {
+        b->children.erase(std::remove(b->children.begin(), b->children.end(), &p), b->children.end());
+        b->compoundDirty = true;
+    }
+    p.childIndex = -1;
+    p.body = nullptr;
+}
+
+void PhysicsWorld::Impl::DropPairsOf(uint64_t id) {
+    for (auto it = pairs.begin(); it != pairs.end();)
+        it = (it->first.a == id || it->first.b == id) ? pairs.erase(it) : std::next(it);
+}
+
+// Impl: sync -----------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::EnsureSynced() {
+    if (owner.autoSyncTransforms || dirty || lastSyncFrame != world.time.frameCount) SyncAll();
+}
+
+void PhysicsWorld::Impl::SyncAll() {
+    for (auto& b : bodies) SyncBody(*b);
+    for (auto& p : colliders) SyncCollider(*p, false);
+    for (auto& b : bodies)
+        if (b->compoundDirty) RebuildCompound(*b);
+    dirty = false;
+    lastSyncFrame = world.time.frameCount;
+}
+
+namespace {
+BodyProxy* FindBody(const Collider& c) {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        for (const auto& comp : t->gameObject().components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+                if (BodyProxy* b = PhysicsAccess::Proxy(*rb)) return b;
+    return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> BuildShape(const WorldShape& s) {
+    switch (s.shape) {
+    case ColliderShape::Box: {
+        auto box = std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+        // Bullet's margin sits inside the box; thin boxes need a thinner one.
+        float minHalf = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+        box->setMargin(std::min(0.04f, std::max(minHalf * 0.5f, 1e-4f)));
+        return box;
+    }
+    case ColliderShape::Sphere: return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+    case ColliderShape::Capsule: {
+        float r = std::max(s.radius, 1e-4f), h = s.halfHeight * 2;
+        if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+        if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+        return std::make_unique<btCapsuleShape>(r, h);
+    }
+    case ColliderShape::Mesh: return nullptr;
+    }
+    return nullptr;
+}
+
+// Bullet's view of a mesh asset, shared by every collider that uses it.
+struct MeshCache {
+    btTriangleIndexVertexArray array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+btBvhTriangleMeshShape* SharedMeshShape(TriangleMesh& mesh) {
+    if (!mesh.collisionCache) {
+        auto cache = std::make_shared<MeshCache>();
+        btIndexedMesh part;
+        part.m_numTriangles = mesh.triangleCount();
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
+        part.m_triangleIndexStride = 3 * sizeof(int);
+        part.m_numVertices = static_cast<int>(mesh.vertices.size());
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.vertices.data());
+        part.m_vertexStride = sizeof(Vector3);
+        part.m_indexType = PHY_INTEGER;
+        part.m_vertexType = PHY_FLOAT;
+        cache->array.addIndexedMesh(part, PHY_INTEGER);
+        cache->shape = std::make_unique<btBvhTriangleMeshShape>(&cache->array, true);
+        mesh.collisionCache = cache;
+    }
+    return static_cast<MeshCache*>(mesh.collisionCache.get())->shape.get();
+}
+
+btTransform PoseOf(const WorldShape& s) { return ToBt(s.position, s.rotation); }
+}  // namespace
+
+void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
+    Collider& c = *p.collider;
+    Transform& t = c.transform();
+    bool structural = false;
+    if (p.attachDirty) {
+        p.attachDirty = false;
+        BodyProxy* nb = FindBody(c);
+        if (nb != p.body) {
+            Detach(p);
+            if (nb) nb->attached.push_back(&p);
+            p.body = nb;
+            structural = true;
+        }
+    }
+    ColliderGeometry g = c.Geometry();
+    uint64_t version = t.version();
+    bool trigger = c.isTrigger;
+    int layer = c.gameObject().layer();
+    const PhysicMaterial* material = c.material.get();
+    if (!structural && p.hasShape && version == p.poseVersion && g == p.geometry && trigger == p.trigger &&
+        layer == p.layer && material == p.material)
+        return;
+
+    Vector3 scale = t.lossyScale();
+    if (!p.hasShape || g != p.geometry || scale != p.scale) {
+        WorldShape ws;
+        std::string error;
+        if (!ResolveShape(g, t, p.character, ws, error)) {
+            ReportOnce(p.reportedError, Who(c) + ": " + error + "; " +
+                                            (p.hasShape ? "keeping its last valid shape" : "it takes no part in physics"));
+        } else {
+            p.reportedError.clear();
+            if (g.shape == ColliderShape::Mesh) {
+                std::string meshError;
+                auto* mc = static_cast<MeshCollider*>(&c);
+                if (!mc->mesh.asset || !mc->mesh.asset->Validate(meshError)) {
+                    ReportOnce(p.reportedError, Who(c) + ": " + (mc->mesh.asset ? meshError : std::string("it has no mesh")) +
+                                                    "; it takes no part in physics");
+                } else {
+                    p.meshAsset = mc->mesh.asset;
+                    p.shape.reset();
+                    p.scaledMesh = std::make_unique<btScaledBvhTriangleMeshShape>(SharedMeshShape(*p.meshAsset), ToBt(ws.scale));
+                    p.hasShape = true;
+                    structural = true;
+                }
+            } else {
+                p.scaledMesh.reset();
+                p.meshAsset.reset();
+                p.shape = BuildShape(ws);
+                p.hasShape = true;
+                structural = true;
+            }
+            if (structural) {
+                p.geometry = g;
+                p.scale = scale;
+            }
+        }
+    }
+    if (trigger != p.trigger) {
+        // A collider turning into a trigger (or back) starts its pairs afresh.
+        DropPairsOf(p.id);
+        structural = true;
+    }
+    if (layer != p.layer || material != p.material) structural = true;
+    p.trigger = trigger;
+    p.layer = layer;
+    p.material = material;
+    if (!p.hasShape) {
+        RemoveStandalone(p);
+        return;
+    }
+    bool wantStandalone = !p.body || p.trigger || p.character || p.geometry.shape == ColliderShape::Mesh;
+    if (p.body && !p.body->kinematic && p.geometry.shape == ColliderShape::Mesh && !p.trigger)
+        ReportOnce(p.reportedError, Who(c) + ": a mesh collider cannot be part of a dynamic rigid body; it only follows its transform");
+    if (structural || wantStandalone != p.standalone()) {
+        if (wantStandalone) {
+            if (p.body && std::find(p.body->children.begin(), p.body->children.end(), &p) != p.body->children.end()) {
+                p.body->children.erase(std::remove(p.body->children.begin(), p.body->children.end(), &p), p.body->children.end());
+                p.body->compoundDirty = true;
+            }
+            p.childIndex = -1;
+            RemoveStandalone(p);
+            AddStandalone(p);
+        } else {
+            RemoveStandalone(p);
+            UpdateChildPose(p, true);
+            p.body->compoundDirty = true;
+        }
+    } else if (p.standalone()) {
+        PlaceStandalone(p, false);
+    } else {
+        UpdateChildPose(p, false);
+    }
+    if (rebuildNow && p.body && p.body->compoundDirty) RebuildCompound(*p.body);
+}
+
+void PhysicsWorld::Impl::AddStandalone(ColliderProxy& p) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(p.bulletShape());
+    o->setUserPointer(&p);
+    o->setUserIndex(kTagCollider);
+    bool isStatic = !p.body && !p.character;
+    int flags = isStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    ApplyMaterial(*o, p.material);
+    p.object = std::move(o);
+    PlaceStandalone(p, true);
+    dynamics->addCollisionObject(p.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // Static objects sleep so Bullet neither refreshes their bounds nor pairs them with other
+    // sleepers; objects that move with a body or a controller stay awake.
+    p.object->forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+}
+
+void PhysicsWorld::Impl::RemoveStandalone(ColliderProxy& p) {
+    if (!p.object) return;
+    dynamics->removeCollisionObject(p.object.get());
+    p.object.reset();
+}
+
+void PhysicsWorld::Impl::PlaceStandalone(ColliderProxy& p, bool force) {
+    if (!p.object) return;
+    Transform& t = p.collider->transform();
+    uint64_t version = t.version();
+    if (!force && version == p.poseVersion) return;
+    WorldShape ws;
+    std::string error;
+    if (!ResolveShape(p.geometry, t, p.character, ws, error)) {
+        ReportOnce(p.reportedError, Who(*p.collider) + ": " + error + "; keeping its last valid position");
+        p.poseVersion = version;
+        return;
+    }
+    btTransform pose = PoseOf(ws);
+    p.object->setWorldTransform(pose);
+    p.object->setInterpolationWorldTransform(pose);
+    if (p.object->getBroadphaseHandle()) dynamics->updateSingleAabb(p.object.get());
+    p.poseVersion = version;
+}
+
+void PhysicsWorld::Impl::UpdateChildPose(ColliderProxy& p, bool force) {
+    BodyProxy* b = p.body;
+    if (!b) return;
+    Transform& t = p.collider->transform();
+    uint64_t version = t.version();
+    if (!force && version == p.poseVersion) return;
+    p.poseVersion = version;
+    WorldShape ws;
+    std::string error;
+    if (!ResolveShape(p.geometry, t, false, ws, error)) return;
+    Transform& bt = b->rb->transform();
+    btTransform bodyPose = ToBt(bt.position(), bt.rotation());
+    btTransform local = bodyPose.inverse() * PoseOf(ws);
+    bool same = (local.getOrigin() - p.childLocal.getOrigin()).length2() < 1e-12f &&
+                std::abs(std::abs(local.getRotation().dot(p.childLocal.getRotation())) - 1) < 1e-7f;
+    if (same) return;
+    p.childLocal = local;
+    if (p.childIndex >= 0 && !b->compoundDirty && p.childIndex < b->compound->getNumChildShapes()) {
+        b->compound->updateChildTransform(p.childIndex, local, true);
+        if (b->inWorld) dynamics->updateSingleAabb(b->body.get());
+    }
+}
+
+void PhysicsWorld::Impl::RebuildCompound(BodyProxy& b) {
+    b.compoundDirty = false;
+    b.children.clear();
+    for (ColliderProxy* p : b.attached)
+        if (p->hasShape && !p->standalone() && !p->trigger && !p->character && p->geometry.shape != ColliderShape::Mesh)
+            b.children.push_back(p);
+    // Child order decides child indices; keep it independent of enable order.
+    std::sort(b.children.begin(), b.children.end(), [](auto* x, auto* y) { return x->id < y->id; });
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
+    for (size_t i = 0; i < b.children.size(); ++i) {
+        b.children[i]->childIndex = static_cast<int>(i);
+        compound->addChildShape(b.children[i]->childLocal, b.children[i]->bulletShape());
+    }
+    if (b.children.empty()) compound->addChildShape(btTransform::getIdentity(), b.placeholder.get());
+    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    b.body->setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    ApplyMaterial(*b.body, b.children.empty() ? nullptr : b.children[0]->material);
+    // Continuous collision for fast small bodies (bullets): sweep when a step moves the body
+    // further than its own thickness.
+    btVector3 mn, mx;
+    b.compound->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 ext = (mx - mn) * 0.5f;
+    float thin = std::max(1e-3f, std::min({ext.x(), ext.y(), ext.z()}));
+    b.body->setCcdMotionThreshold(thin);
+    b.body->setCcdSweptSphereRadius(thin * 0.8f);
+    b.settingsApplied = false;
+    dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+    SyncBodySettings(b);
+    if (!b.kinematic) b.body->activate(true);
+}
+
+void PhysicsWorld::Impl::SyncBodySettings(BodyProxy& b) {
+    Rigidbody& r = *b.rb;
+    bool massChanged = !b.settingsApplied || r.mass != b.appliedMass;
+    if (massChanged) {
+        b.appliedMass = r.mass;
+        if (std::isfinite(r.mass) && r.mass > 0) b.validMass = r.mass;
+        else ReportOnce(b.reportedError, "Rigidbody on '" + r.gameObject().name() + "': mass " + std::to_string(r.mass) +
+                                             " must be a positive number; keeping " + std::to_string(b.validMass));
+    }
+    bool kinematicChanged = !b.settingsApplied || r.isKinematic != b.kinematic;
+    bool dtChanged = b.dampingDt != fixedDt;
+    if (massChanged || kinematicChanged) {
+        btRigidBody& body = *b.body;
+        b.kinematic = r.isKinematic;
+        if (b.kinematic) {
+            body.setMassProps(0, btVector3(0, 0, 0));
+            body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            btVector3 inertia(0, 0, 0);
+            if (b.children.size() == 1) b.children[0]->bulletShape()->calculateLocalInertia(b.validMass, inertia);
+            else if (!b.children.empty()) b.compound->calculateLocalInertia(b.validMass, inertia);
+            else b.placeholder->calculateLocalInertia(b.validMass, inertia);
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(b.validMass, inertia);
+            body.updateInertiaTensor();
+            if (kinematicChanged && b.settingsApplied) {
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            }
+            if (body.getActivationState() == DISABLE_DEACTIVATION || kinematicChanged) body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
+        // setMassProps rescales gravity; apply it afterwards.
+        b.gravity = !r.useGravity;
+    }
+    if (r.useGravity != b.gravity || massChanged || kinematicChanged) {
+        b.gravity = r.useGravity;
+        btRigidBody& body = *b.body;
+        if (b.gravity && !b.kinematic) {
+            body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(ToBt(gravity));
+        } else {
+            body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(btVector3(0, 0, 0));
+        }
+    }
+    if (r.drag != b.drag || r.angularDrag != b.angularDrag || dtChanged) {
+        float lin = std::isfinite(r.drag) && r.drag >= 0 ? r.drag : std::max(b.drag, 0.0f);
+        float ang = std::isfinite(r.angularDrag) && r.angularDrag >= 0 ? r.angularDrag : std::max(b.angularDrag, 0.0f);
+        if (lin != r.drag || ang != r.angularDrag)
+            ReportOnce(b.reportedError, "Rigidbody on '" + r.gameObject().name() + "': drag must be 0 or more");
+        b.drag = r.drag;
+        b.angularDrag = r.angularDrag;
+        b.dampingDt = fixedDt;
+        b.body->setDamping(DampingFromDrag(lin, fixedDt), DampingFromDrag(ang, fixedDt));
+    }
+    if (r.constraints != b.constraints) {
+        b.constraints = r.constraints;
+        int c = r.constraints;
+        namespace RC = RigidbodyConstraints;
+        b.body->setLinearFactor(btVector3((c & RC::FreezePositionX) ? 0.f : 1.f, (c & RC::FreezePositionY) ? 0.f : 1.f,
+                                          (c & RC::FreezePositionZ) ? 0.f : 1.f));
+        b.body->setAngularFactor(btVector3((c & RC::FreezeRotationX) ? 0.f : 1.f, (c & RC::FreezeRotationY) ? 0.f : 1.f,
+                                           (c & RC::FreezeRotationZ) ? 0.f : 1.f));
+    }
+    b.settingsApplied = true;
+}
+
+void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
+    SyncBodySettings(b);
+    Rigidbody& r = *b.rb;
+    int layer = r.gameObject().layer();
+    if (layer != b.layer) {
+        b.layer = layer;
+        if (b.inWorld) {
+            dynamics->removeRigidBody(b.body.get());
+            dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            b.settingsApplied = false;
+            SyncBodySettings(b);
+        }
+    }
+    Transform& t = r.transform();
+    btRigidBody& body = *b.body;
+    if (b.pendingPosition || b.pendingRotation) {
+        btTransform target = body.getWorldTransform();
+        if (b.pendingPosition) target.setOrigin(ToBt(b.pendingPos));
+        if (b.pendingRotation) target.setRotation(ToBt(b.pendingRot));
+        body.setWorldTransform(target);
+        // A kinematic body keeps its previous pose as the interpolation start, so Bullet
+        // gives it the velocity of the move and it pushes what it meets.
+        if (!b.kinematic) {
+            body.setInterpolationWorldTransform(target);
+            body.activate(true);
+        }
+        if (b.inWorld) dynamics->updateSingleAabb(&body);
+        return;
+    }
+    uint64_t version = t.version();
+    if (version == b.poseVersion) return;
+    b.poseVersion = version;
+    Vector3 p = t.position();
+    Quaternion q = t.rotation();
+    if (!IsFinite(p) || !IsFinite(q)) {
+        ReportOnce(b.reportedError, "Rigidbody on '" + r.gameObject().name() + "': position " + Describe(p) +
+                                        " is not finite; keeping the body where it was");
+        return;
+    }
+    btTransform pose = ToBt(p, glm::normalize(q));
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    if (!b.kinematic) body.activate(true);
+    if (b.inWorld) dynamics->updateSingleAabb(&body);
+}
+
+// Impl: step -----------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::Step(float dt) {
+    fixedDt = dt;
+    SyncAll();
+    dynamics->stepSimulation(dt, 0, dt);
+    ++owner.m_stepCount;
+    WriteBack();
+    lastSyncFrame = world.time.frameCount;
+    CollectPairs();
+    DispatchEvents();
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    std::vector<std::pair<int, BodyProxy*>> moved;
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        bool pending = b->pendingPosition || b->pendingRotation;
+        if (pending || (!b->kinematic && b->body->isActive())) moved.emplace_back(Depth(b->rb->transform()), b.get());
+    }
+    // Parents first: writing a parent moves its children's world poses.
+    std::stable_sort(moved.begin(), moved.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    for (auto& [depth, b] : moved) {
+        const btTransform& pose = b->body->getWorldTransform();
+        Vector3 p = FromBt(pose.getOrigin());
+        Quaternion q = FromBt(pose.getRotation());
+        b->pendingPosition = b->pendingRotation = false;
+        if (!IsFinite(p) || !IsFinite(q)) continue;
+        b->rb->transform().SetPositionAndRotation(p, q);
+    }
+    for (auto& [depth, b] : moved) {
+        b->poseVersion = b->rb->transform().version();
+        for (ColliderProxy* c : b->attached)
+            if (c->standalone()) PlaceStandalone(*c, false);
+    }
+}
+
+void PhysicsWorld::Impl::CollectPairs() {
+    for (auto& [k, s] : pairs) {
+        s.seen = false;
+        s.contacts.clear();
+        s.impulse = Vector3(0);
+    }
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int count = m->getNumContacts();
+        if (count == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < count; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > kTouchSlop) continue;
+            ColliderProxy* c0 = ColliderOf(o0, pt.m_index0);
+            ColliderProxy* c1 = ColliderOf(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1 || !CollidersInteract(*c0, *c1)) continue;
+            bool trigger = c0->trigger || c1->trigger;
+            if (trigger) {
+                bool moving0 = c0->body || c0->character, moving1 = c1->body || c1->character;
+                if (!moving0 && !moving1) continue;
+            } else {
+                bool dyn0 = c0->body && !c0->body->kinematic && !c0->standalone();
+                bool dyn1 = c1->body && !c1->body->kinematic && !c1->standalone();
+                if (!dyn0 && !dyn1) continue;
+            }
+            bool flip = c0->id > c1->id;
+            PairKey key{flip ? c1->id : c0->id, flip ? c0->id : c1->id};
+            auto [it, fresh] = pairs.try_emplace(key);
+            PairState& s = it->second;
+            if (fresh) {
+                s.a.Reset(flip ? c1->collider : c0->collider);
+                s.b.Reset(flip ? c0->collider : c1->collider);
+                s.trigger = trigger;
+                s.fresh = true;
+            }
+            s.seen = true;
+            if (!trigger) {
+                // Stored as seen from a: the point on b, the normal from b towards a.
+                Vector3 onA = FromBt(pt.getPositionWorldOnA()), onB = FromBt(pt.getPositionWorldOnB());
+                Vector3 normal = FromBt(pt.m_normalWorldOnB);
+                RawContact rc;
+                rc.onA = flip ? onB : onA;
+                rc.onB = flip ? onA : onB;
+                rc.normal = flip ? -normal : normal;
+                rc.separation = pt.getDistance();
+                s.contacts.push_back(rc);
+                s.impulse += rc.normal * pt.getAppliedImpulse();
+            }
+        }
+    }
+}
+
+namespace {
+enum class EventKind { Enter, Stay, Exit };
+struct Event {
+    EventKind kind;
+    PairKey key;
+    bool trigger;
+    Ref<Collider> a, b;
+    std::vector<RawContact> contacts;
+    Vector3 impulse;
+};
+
+Vector3 VelocityAt(const Collider& c, const Vector3& point) {
+    Rigidbody* rb = c.attachedRigidbody();
+    if (!rb) {
+        if (auto* cc = dynamic_cast<const CharacterController*>(&c)) return cc->velocity();
+        return Vector3(0);
+    }
+    return rb->GetPointVelocity(point);
+}
+}  // namespace
+
+void PhysicsWorld::Impl::DispatchEvents() {
+    std::vector<Event> events;
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        PairState& s = it->second;
+        if (!s.seen) {
+            events.push_back({EventKind::Exit, it->first, s.trigger, s.a, s.b, {}, Vector3(0)});
+            it = pairs.erase(it);
+            continue;
+        }
+        events.push_back({s.fresh ? EventKind::Enter : EventKind::Stay, it->first, s.trigger, s.a, s.b, s.contacts, s.impulse});
+        s.fresh = false;
+        ++it;
+    }
+    if (events.empty()) return;
+    std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
+        if (x.kind != y.kind) return x.kind < y.kind;
+        if (x.key.a != y.key.a) return x.key.a < y.key.a;
+        return x.key.b < y.key.b;
+    });
+    static const char* kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+    static const char* kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+    for (const Event& e : events) {
+        // Deliver to one side: the collider's object, then its body's object if different.
+        auto deliver = [&](const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool asA) {
+            Collider* self = selfRef.Get();
+            if (!self) return;
+            std::vector<GameObject*> targets{&self->gameObject()};
+            if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != &self->gameObject())
+                targets.push_back(&rb->gameObject());
+            Collision collision;
+            if (!e.trigger) {
+                Collider* other = otherRef.Get();
+                if (!other) return;
+                collision.collider = other;
+                collision.rigidbody = other->attachedRigidbody();
+                collision.impulse = asA ? e.impulse : -e.impulse;
+                Vector3 at = e.contacts.empty() ? self->transform().position() : e.contacts[0].onA;
+                collision.relativeVelocity = VelocityAt(*other, at) - VelocityAt(*self, at);
+                for (const RawContact& rc : e.contacts) {
+                    ContactPoint cp;
+                    cp.point = asA ? rc.onB : rc.onA;
+                    cp.normal = asA ? rc.normal : -rc.normal;
+                    cp.separation = rc.separation;
+                    cp.thisCollider = self;
+                    cp.otherCollider = other;
+                    collision.contacts.push_back(cp);
+                }
+            }
+            for (GameObject* go : targets) {
+                std::vector<Ref<Component>> comps;
+                for (const auto& c : go->components()) comps.emplace_back(c.get());
+                for (const Ref<Component>& ref : comps) {
+                    Component* comp = ref.Get();
+                    Collider* other = otherRef.Get();
+                    if (!comp || !other || !comp->IsAlive() || !comp->gameObject().activeInHierarchy()) continue;
+                    // A pair dropped by an earlier callback of this dispatch (a collider
+                    // disabled or destroyed) gets nothing more.
+                    if (!selfRef.Get() || !self->isRegistered() || !other->isRegistered()) return;
+                    if (e.kind != EventKind::Exit && !pairs.count(e.key)) return;
+                    if (dynamic_cast<Transform*>(comp)) continue;
+                    int k = static_cast<int>(e.kind);
+                    if (e.trigger) {
+                        world.Guard(comp, kTriggerNames[k], [&] {
+                            if (e.kind == EventKind::Enter) comp->OnTriggerEnter(*other);
+                            else if (e.kind == EventKind::Stay) comp->OnTriggerStay(*other);
+                            else comp->OnTriggerExit(*other);
+                        });
+                    } else {
+                        world.Guard(comp, kCollisionNames[k], [&] {
+                            if (e.kind == EventKind::Enter) comp->OnCollisionEnter(collision);
+                            else if (e.kind == EventKind::Stay) comp->OnCollisionStay(collision);
+                            else comp->OnCollisionExit(collision);
+                        });
+                    }
+                }
+            }
+        };
+        deliver(e.a, e.b, true);
+        deliver(e.b, e.a, false);
+    }
+}
+
+}  // namespace sky

@@ -1,0 +1,358 @@
+// Scene queries: rays, lines, sphere casts, sphere overlaps, and the static geometry export.
+#include "platform/core/Console.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/detail/PhysicsWorldImpl.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sky {
+
+using namespace detail;
+
+namespace {
+
+// The filter every query applies to one collider.
+struct QueryFilter {
+    LayerMask mask;
+    bool triggers;
+    bool Accepts(const ColliderProxy& c) const { return c.hasShape && mask.Contains(c.layer) && (triggers || !c.trigger); }
+    // Broadphase check of one Bullet object (bodies are checked per child on a hit).
+    bool Accepts(const btCollisionObject* o) const {
+        if (o->getUserIndex() == kTagCollider) return Accepts(*static_cast<const ColliderProxy*>(o->getUserPointer()));
+        if (o->getUserIndex() == kTagBody) return !static_cast<const BodyProxy*>(o->getUserPointer())->children.empty();
+        return false;
+    }
+};
+
+// Where Bullet holds the collider now, with its last valid dimensions.
+WorldShape BulletShape(const ColliderProxy& p) {
+    WorldShape s;
+    std::string error;
+    if (!ResolveShape(p.geometry, Vector3(0), Quaternion(1, 0, 0, 0), p.scale, p.character, s, error)) return s;
+    btTransform pose = p.standalone() ? p.object->getWorldTransform()
+                                      : p.body->body->getWorldTransform() * p.childLocal;
+    s.position = FromBt(pose.getOrigin());
+    s.rotation = FromBt(pose.getRotation());
+    return s;
+}
+
+bool CheckDirection(const char* query, const Vector3& origin, const Vector3& direction, float maxDistance) {
+    if (!IsFinite(origin)) {
+        LogError(std::string("Physics.") + query + ": origin " + Describe(origin) + " is not finite; no hit reported");
+        return false;
+    }
+    if (!IsFinite(direction) || glm::length2(direction) < 1e-12f) {
+        LogError(std::string("Physics.") + query + ": direction " + Describe(direction) +
+                 " has no length or is not finite; no hit reported");
+        return false;
+    }
+    if (std::isnan(maxDistance) || maxDistance < 0) {
+        LogError(std::string("Physics.") + query + ": maxDistance " + std::to_string(maxDistance) +
+                 " must be 0 or more; no hit reported");
+        return false;
+    }
+    return true;
+}
+
+bool CheckSphereArgs(const char* query, const Vector3& center, float radius) {
+    if (!IsFinite(center)) {
+        LogError(std::string("Physics.") + query + ": position " + Describe(center) + " is not finite; nothing reported");
+        return false;
+    }
+    if (!std::isfinite(radius) || radius < 0) {
+        LogError(std::string("Physics.") + query + ": radius " + std::to_string(radius) +
+                 " must be a finite number, 0 or more; nothing reported");
+        return false;
+    }
+    return true;
+}
+
+struct ClosestRay final : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    Vector3 origin;
+    ColliderProxy* best = nullptr;
+    btVector3 normal;
+    ClosestRay(QueryFilter f, const Vector3& o) : filter(f), origin(o) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(r.m_collisionObject, child);
+        if (!c || !filter.Accepts(*c)) return m_closestHitFraction;
+        if (ContainsPoint(BulletShape(*c), origin)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct AllRay final : btCollisionWorld::RayResultCallback {
+    struct Hit {
+        ColliderProxy* collider;
+        float fraction;
+        btVector3 normal;
+    };
+    QueryFilter filter;
+    Vector3 origin;
+    std::vector<Hit> hits;
+    AllRay(QueryFilter f, const Vector3& o) : filter(f), origin(o) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(r.m_collisionObject, child);
+        if (!c || !filter.Accepts(*c) || ContainsPoint(BulletShape(*c), origin)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        auto it = std::find_if(hits.begin(), hits.end(), [c](const Hit& h) { return h.collider == c; });
+        if (it == hits.end()) hits.push_back({c, r.m_hitFraction, n});
+        else if (r.m_hitFraction < it->fraction) *it = {c, r.m_hitFraction, n};
+        m_collisionObject = r.m_collisionObject;
+        return m_closestHitFraction;
+    }
+};
+
+// Whether a sphere at `center` already overlaps the collider (those are not sphere-cast hits).
+bool SphereOverlapsAtStart(btCollisionWorld& world, btCollisionObject& probe, const ColliderProxy& c, const Vector3& center,
+                           float radius) {
+    if (c.geometry.shape != ColliderShape::Mesh) {
+        WorldShape s = BulletShape(c);
+        return glm::length(ClosestPoint(s, center) - center) < radius - 1e-4f;
+    }
+    struct Any final : btCollisionWorld::ContactResultCallback {
+        bool found = false;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                                 int) override {
+            if (cp.getDistance() < -1e-4f) found = true;
+            return 0;
+        }
+    } any;
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    world.contactPairTest(&probe, c.object.get(), any);
+    return any.found;
+}
+
+struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
+    QueryFilter filter;
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    Vector3 origin;
+    float radius;
+    ColliderProxy* best = nullptr;
+    btVector3 normal, point;
+    ClosestSweep(QueryFilter f, btCollisionWorld& w, btCollisionObject& p, const Vector3& o, float r)
+        : filter(f), world(w), probe(p), origin(o), radius(r) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(r.m_hitCollisionObject, child);
+        if (!c || !filter.Accepts(*c)) return m_closestHitFraction;
+        if (SphereOverlapsAtStart(world, probe, *c, origin, radius)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        best = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
+    QueryFilter filter;
+    const btCollisionObject* self;
+    std::vector<ColliderProxy*> found;
+    OverlapCollector(QueryFilter f, const btCollisionObject* s) : filter(f), self(s) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(other, selfFirst ? index1 : index0);
+        if (c && filter.Accepts(*c)) found.push_back(c);
+        return 0;
+    }
+};
+
+}  // namespace
+
+float PhysicsWorld::Impl::RayLengthLimit(const Vector3& origin) const {
+    // Casts of unbounded length stop just beyond the farthest object: a huge segment would
+    // cost Bullet precision in the hit fraction.
+    btVector3 mn, mx;
+    broadphase->getBroadphaseAabb(mn, mx);
+    Vector3 a = glm::abs(origin - FromBt(mn)), b = glm::abs(origin - FromBt(mx));
+    Vector3 far = glm::max(a, b);
+    float d = glm::length(far);
+    return std::isfinite(d) ? d + 1.0f : 1e6f;
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           LayerMask layerMask, QueryTriggerInteraction triggers) {
+    hit = RaycastHit{};
+    if (!CheckDirection("Raycast", origin, direction, maxDistance)) return false;
+    Impl& im = *m_impl;
+    im.EnsureSynced();
+    Vector3 dir = glm::normalize(direction);
+    float length = std::min(maxDistance, im.RayLengthLimit(origin));
+    if (length <= 0) return false;
+    Vector3 to = origin + dir * length;
+    ClosestRay cb({layerMask, im.ReportsTriggers(triggers)}, origin);
+    im.dynamics->rayTest(ToBt(origin), ToBt(to), cb);
+    if (!cb.best) return false;
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = Vec::Normalized(FromBt(cb.normal));
+    im.FillHit(*cb.best, hit);
+    return true;
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask layerMask,
+                           QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                 LayerMask layerMask, QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> out;
+    if (!CheckDirection("RaycastAll", origin, direction, maxDistance)) return out;
+    Impl& im = *m_impl;
+    im.EnsureSynced();
+    Vector3 dir = glm::normalize(direction);
+    float length = std::min(maxDistance, im.RayLengthLimit(origin));
+    if (length <= 0) return out;
+    AllRay cb({layerMask, im.ReportsTriggers(triggers)}, origin);
+    im.dynamics->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    std::sort(cb.hits.begin(), cb.hits.end(), [](const AllRay::Hit& a, const AllRay::Hit& b) {
+        return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->id < b.collider->id;
+    });
+    for (const auto& h : cb.hits) {
+        RaycastHit hit;
+        hit.distance = h.fraction * length;
+        hit.point = origin + dir * hit.distance;
+        hit.normal = Vec::Normalized(FromBt(h.normal));
+        im.FillHit(*h.collider, hit);
+        out.push_back(hit);
+    }
+    return out;
+}
+
+bool PhysicsWorld::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask layerMask,
+                            QueryTriggerInteraction triggers) {
+    hit = RaycastHit{};
+    if (!IsFinite(start) || !IsFinite(end)) {
+        LogError("Physics.Linecast: start " + Describe(start) + " or end " + Describe(end) + " is not finite; no hit reported");
+        return false;
+    }
+    Vector3 d = end - start;
+    float length = glm::length(d);
+    // A segment of no length (a bullet that has not moved this frame) crosses nothing.
+    if (length < 1e-7f) return false;
+    return Raycast(start, d / length, hit, length, layerMask, triggers);
+}
+
+bool PhysicsWorld::Linecast(const Vector3& start, const Vector3& end, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    return Linecast(start, end, hit, layerMask, triggers);
+}
+
+bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                              float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    hit = RaycastHit{};
+    if (!CheckDirection("SphereCast", origin, direction, maxDistance)) return false;
+    if (!std::isfinite(radius) || radius < 0) {
+        LogError("Physics.SphereCast: radius " + std::to_string(radius) + " must be a finite number, 0 or more; no hit reported");
+        return false;
+    }
+    if (radius < 1e-5f) return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+    Impl& im = *m_impl;
+    im.EnsureSynced();
+    Vector3 dir = glm::normalize(direction);
+    float length = std::min(maxDistance, im.RayLengthLimit(origin) + radius);
+    if (length <= 0) return false;
+    im.querySphere.setUnscaledRadius(radius);
+    ClosestSweep cb({layerMask, im.ReportsTriggers(triggers)}, *im.dynamics, im.queryObject, origin, radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+    im.dynamics->convexSweepTest(&im.querySphere, from, to, cb);
+    if (!cb.best) return false;
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = FromBt(cb.point);
+    hit.normal = Vec::Normalized(FromBt(cb.normal));
+    im.FillHit(*cb.best, hit);
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, LayerMask layerMask,
+                                                   QueryTriggerInteraction triggers) {
+    std::vector<Collider*> out;
+    if (!CheckSphereArgs("OverlapSphere", center, radius)) return out;
+    Impl& im = *m_impl;
+    im.EnsureSynced();
+    im.querySphere.setUnscaledRadius(std::max(radius, 1e-5f));
+    im.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapCollector cb({layerMask, im.ReportsTriggers(triggers)}, &im.queryObject);
+    im.dynamics->contactTest(&im.queryObject, cb);
+    std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+    out.reserve(cb.found.size());
+    for (ColliderProxy* p : cb.found) out.push_back(p->collider);
+    return out;
+}
+
+bool PhysicsWorld::CheckSphere(const Vector3& center, float radius, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    if (!CheckSphereArgs("CheckSphere", center, radius)) return false;
+    return !OverlapSphere(center, radius, layerMask, triggers).empty();
+}
+
+int PhysicsWorld::CollectStaticGeometry(StaticGeometry& out, const StaticGeometryOptions& options) {
+    std::vector<ColliderProxy*> chosen;
+    for (auto& p : m_impl->colliders) {
+        Collider& c = *p->collider;
+        if (p->character || c.isTrigger) continue;
+        Rigidbody* rb = c.attachedRigidbody();
+        if (rb && !rb->isKinematic) continue;
+        if (!options.layers.Contains(c.gameObject().layer())) continue;
+        if (options.scene && &c.gameObject().scene() != options.scene) continue;
+        chosen.push_back(p.get());
+    }
+    // Same scene, same triangles in the same order.
+    std::sort(chosen.begin(), chosen.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    int before = out.triangleCount();
+    for (ColliderProxy* p : chosen) {
+        Collider& c = *p->collider;
+        WorldShape s;
+        std::string error;
+        if (!ResolveShape(c.Geometry(), c.transform(), false, s, error) &&
+            !(p->hasShape && ResolveShape(p->geometry, c.transform(), false, s, error)))
+            continue;
+        if (s.shape == ColliderShape::Mesh) {
+            std::string meshError;
+            if (!s.mesh->Validate(meshError)) continue;
+        }
+        size_t firstTriangle = out.indices.size() / 3;
+        Tessellate(s, out.vertices, out.indices);
+        size_t added = out.indices.size() / 3 - firstTriangle;
+        out.triangleLayers.insert(out.triangleLayers.end(), added, c.gameObject().layer());
+        if (added) ++out.colliderCount;
+    }
+    return out.triangleCount() - before;
+}
+
+}  // namespace sky

@@ -1,0 +1,7 @@
+#include "platform/tween/TweenModule.h"
+
+namespace sky {
+
+void RegisterTweenModule(Registry&) {}
+
+}  // namespace sky

@@ -1,0 +1,433 @@
+#include "platform/ui/UiSystem.h"
+
+#include "platform/core/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UiDrawContext.h"
+#include "platform/ui/UiEffect.h"
+#include "platform/ui/detail/ImGuiGl.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <deque>
+#include <filesystem>
+
+namespace sky {
+
+namespace {
+
+const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+const char* kFontFiles[2][2] = {{"DejaVuSans.ttf", "DejaVuSans-Oblique.ttf"}, {"DejaVuSans-Bold.ttf", "DejaVuSans-BoldOblique.ttf"}};
+// Two rasterised sizes: small text stays crisp, large text stays smooth.
+const float kFontSizes[2] = {20, 56};
+
+ImU32 ToImColor(const Color& c) {
+    auto b = [](float v) { return static_cast<int>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+// Walks the root canvases in draw order, calling enter/leave around each object; enter gets the
+// object's rectangle in canvas units, the canvas's scale, the group alpha and whether
+// raycasts are blocked, and returns false to skip the subtree.
+template <class Enter, class Leave>
+void Walk(const std::vector<Canvas*>& canvases, Enter&& enter, Leave&& leave) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : canvases) {
+        if (!c->isActiveAndEnabled()) continue;
+        const Transform* p = c->transform().parent();
+        if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
+        roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    struct Rec {
+        static void Go(GameObject& go, const Rect& parent, float k, float alpha, bool blocks, Enter& enter, Leave& leave, bool root) {
+            if (!go.activeInHierarchy()) return;
+            Rect r = parent;
+            if (!root)
+                if (const RectTransform* rt = go.GetComponent<RectTransform>()) r = rt->Layout(parent);
+            for (const auto& c : go.components())
+                if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->IsAlive() && g->enabled()) {
+                    alpha = g->ignoreParentGroups ? Mathf::Clamp01(g->alpha) : alpha * Mathf::Clamp01(g->alpha);
+                    blocks = (g->ignoreParentGroups ? true : blocks) && g->blocksRaycasts;
+                }
+            if (!enter(go, r, k, alpha, blocks)) return;
+            for (Transform* child : go.transform().children()) Go(child->gameObject(), r, k, alpha, blocks, enter, leave, false);
+            leave(go);
+        }
+    };
+    for (Canvas* c : roots) Rec::Go(c->gameObject(), c->rect(), c->scaleFactor(), 1, true, enter, leave, true);
+}
+
+Rect ToScreen(const Rect& r, float k) { return {r.x * k, r.y * k, r.width * k, r.height * k}; }
+
+}  // namespace
+
+// The ImGui side: context, fonts, the GL renderer and the draw context handed to graphics.
+struct UiSystem::Impl final : UiDrawContext {
+    ImGuiContext* context = nullptr;
+    ImFont* fonts[2][2][2] = {};  // [bold][italic][size index]
+    std::unique_ptr<detail::ImGuiGlRenderer> gl;
+    bool glFailed = false;
+    RenderBackend* backend = nullptr;
+    ImDrawList* list = nullptr;
+    int width = 1, height = 1;
+    float k = 1;
+    std::deque<DissolveParams> dissolves;  // stable addresses until the frame is drawn
+    World* world = nullptr;
+
+    ~Impl() override {
+        gl.reset();
+        if (context) ImGui::DestroyContext(context);
+    }
+
+    void EnsureContext() {
+        if (context) {
+            ImGui::SetCurrentContext(context);
+            return;
+        }
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        bool missing = false;
+        for (int b = 0; b < 2; ++b)
+            for (int i = 0; i < 2; ++i)
+                for (int s = 0; s < 2; ++s) {
+                    std::string path = std::string(kFontDir) + kFontFiles[b][i];
+                    ImFont* f = std::filesystem::exists(path) ? io.Fonts->AddFontFromFileTTF(path.c_str(), kFontSizes[s], &cfg) : nullptr;
+                    if (!f) missing = true;
+                    fonts[b][i][s] = f;
+                }
+        if (missing) {
+            world->console().Warning("DejaVu Sans fonts not found in /usr/share/fonts/truetype/dejavu (install fonts-dejavu-core); using the built-in font");
+            ImFont* fallback = io.Fonts->AddFontDefault();
+            for (auto& b : fonts)
+                for (auto& i : b)
+                    for (auto& s : i)
+                        if (!s) s = fallback;
+        }
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    }
+
+    ImFont* Font(bool bold, bool italic, float size) const { return fonts[bold][italic][size > 30 ? 1 : 0]; }
+
+    ImVec2 P(Vector2 p) const { return {p.x, static_cast<float>(height) - p.y}; }
+    ImTextureID Tex(const std::shared_ptr<Texture>& t) const {
+        return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(backend->TextureHandle(t)));
+    }
+
+    int screenWidth() const override { return width; }
+    int screenHeight() const override { return height; }
+    float scaleFactor() const override { return k; }
+
+    void FillRect(const Rect& r, const Color& c) override {
+        list->AddRectFilled(P({r.x, r.y + r.height}), P({r.x + r.width, r.y}), ToImColor(c));
+    }
+
+    void DrawImage(const Rect& r, const std::shared_ptr<Texture>& tex, Vector2 uvMin, Vector2 uvMax, const Color& c) override {
+        if (!tex) return FillRect(r, c);
+        // Texture rows run top to bottom; uv (0, 0) here is the bottom-left corner.
+        list->AddImage(Tex(tex), P({r.x, r.y + r.height}), P({r.x + r.width, r.y}), ImVec2(uvMin.x, 1 - uvMax.y),
+                       ImVec2(uvMax.x, 1 - uvMin.y), ToImColor(c));
+    }
+
+    void DrawQuad(const Vector2 p[4], const Vector2 uv[4], const std::shared_ptr<Texture>& tex, const Color& c) override {
+        if (!tex) {
+            list->AddQuadFilled(P(p[0]), P(p[1]), P(p[2]), P(p[3]), ToImColor(c));
+            return;
+        }
+        auto U = [](Vector2 u) { return ImVec2(u.x, 1 - u.y); };
+        list->AddImageQuad(Tex(tex), P(p[0]), P(p[1]), P(p[2]), P(p[3]), U(uv[0]), U(uv[1]), U(uv[2]), U(uv[3]), ToImColor(c));
+    }
+
+    void FillConvex(const std::vector<Vector2>& pts, const std::vector<Vector2>& uvs, const std::shared_ptr<Texture>& tex,
+                    const Color& c) override {
+        if (pts.size() < 3) return;
+        if (!tex) {
+            std::vector<ImVec2> v;
+            for (auto& p : pts) v.push_back(P(p));
+            list->AddConvexPolyFilled(v.data(), static_cast<int>(v.size()), ToImColor(c));
+            return;
+        }
+        list->PushTextureID(Tex(tex));
+        int n = static_cast<int>(pts.size());
+        list->PrimReserve((n - 2) * 3, n);
+        ImDrawIdx base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+        ImU32 col = ToImColor(c);
+        for (int i = 0; i < n; ++i) {
+            Vector2 uv = i < static_cast<int>(uvs.size()) ? uvs[static_cast<size_t>(i)] : Vector2(0);
+            list->PrimWriteVtx(P(pts[static_cast<size_t>(i)]), ImVec2(uv.x, 1 - uv.y), col);
+        }
+        for (int i = 1; i + 1 < n; ++i) {
+            list->PrimWriteIdx(base);
+            list->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+            list->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+        }
+        list->PopTextureID();
+    }
+
+    struct Token {
+        std::string_view text;
+        ImFont* font;
+        float size;
+        ImU32 color;
+        float width;
+        bool space, newline;
+    };
+
+    void DrawText(const Rect& r, const std::vector<TextRun>& runs, const Color& color, const TextLayout& layout) override {
+        std::vector<Token> tokens;
+        for (const auto& run : runs) {
+            float size = run.size ? *run.size : layout.size;
+            ImFont* font = Font(layout.bold || run.bold, layout.italic || run.italic, size);
+            Color c = run.color ? Color{run.color->r, run.color->g, run.color->b, run.color->a * color.a} : color;
+            ImU32 col = ToImColor(c);
+            std::string_view s = run.text;
+            size_t i = 0;
+            while (i < s.size()) {
+                size_t j = i;
+                bool nl = s[i] == '\n', sp = s[i] == ' ';
+                if (nl) j = i + 1;
+                else if (sp) while (j < s.size() && s[j] == ' ') ++j;
+                else while (j < s.size() && s[j] != ' ' && s[j] != '\n') ++j;
+                std::string_view piece = s.substr(i, j - i);
+                float w = nl ? 0 : font->CalcTextSizeA(size, FLT_MAX, 0, piece.data(), piece.data() + piece.size()).x;
+                tokens.push_back({piece, font, size, col, w, sp, nl});
+                i = j;
+            }
+        }
+        struct Line { size_t begin, end; float width, height; };
+        std::vector<Line> lines;
+        Line cur{0, 0, 0, 0};
+        auto finish = [&](size_t end) {
+            cur.end = end;
+            // Trailing spaces do not count towards alignment.
+            float w = cur.width;
+            for (size_t t = end; t > cur.begin && tokens[t - 1].space; --t) w -= tokens[t - 1].width;
+            cur.width = w;
+            if (cur.height == 0) cur.height = layout.size * 1.17f;
+            lines.push_back(cur);
+        };
+        for (size_t t = 0; t < tokens.size(); ++t) {
+            const Token& tk = tokens[t];
+            if (tk.newline) {
+                finish(t);
+                cur = {t + 1, t + 1, 0, 0};
+                continue;
+            }
+            if (layout.wrap && !tk.space && cur.width > 0 && cur.width + tk.width > r.width + 0.5f) {
+                finish(t);
+                cur = {t, t, 0, 0};
+            }
+            if (cur.width == 0 && tk.space && t != cur.begin) {
+                ++cur.begin;  // wrapped lines do not start with a space
+                continue;
+            }
+            cur.width += tk.width;
+            cur.height = std::max(cur.height, tk.size * 1.17f);
+        }
+        finish(tokens.size());
+
+        float total = 0;
+        for (auto& l : lines) total += l.height;
+        int a = layout.alignment;
+        int row = a / 3, colAlign = a % 3;
+        float top = r.y + r.height;  // screen y of the first line's top
+        if (row == 1) top = r.y + r.height - (r.height - total) * 0.5f;
+        if (row == 2) top = r.y + total;
+        float y = static_cast<float>(height) - top;
+        for (const auto& l : lines) {
+            float x = r.x;
+            if (colAlign == 1) x = r.x + (r.width - l.width) * 0.5f;
+            if (colAlign == 2) x = r.x + r.width - l.width;
+            for (size_t t = l.begin; t < l.end && t < tokens.size(); ++t) {
+                const Token& tk = tokens[t];
+                if (tk.newline) continue;
+                // Runs of different sizes share the line's baseline.
+                float dy = (l.height - tk.size * 1.17f) * 0.8f;
+                if (!tk.space)
+                    list->AddText(tk.font, tk.size, ImVec2(x, y + dy), tk.color, tk.text.data(), tk.text.data() + tk.text.size());
+                x += tk.width;
+            }
+            y += l.height;
+        }
+    }
+
+    void BeginDissolve(const DissolveParams& p) override {
+        if (!list) return;
+        dissolves.push_back(p);
+        list->AddCallback(&detail::DissolveBeginCallback, &dissolves.back());
+        // Callbacks split the command list; this forces a fresh command after the marker.
+        list->AddDrawCmd();
+    }
+    void EndDissolve() override {
+        if (!list) return;
+        list->AddCallback(&detail::DissolveEndCallback, nullptr);
+        list->AddDrawCmd();
+    }
+};
+
+UiSystem::UiSystem(World& world) : m_world(world), m_impl(std::make_unique<Impl>()) {
+    m_impl->world = &world;
+    world.System<RenderSystem>().AddOverlay(this);
+    m_pointerListener = world.System<Screen>().AddPointerListener([this](const PointerEvent& e) { return HandlePointer(e); });
+}
+
+UiSystem::~UiSystem() {
+    if (auto* rs = m_world.FindSystem<RenderSystem>()) rs->RemoveOverlay(this);
+    if (auto* s = m_world.FindSystem<Screen>()) s->RemovePointerListener(m_pointerListener);
+}
+
+void UiSystem::Add(Canvas& c) {
+    if (std::find(m_canvases.begin(), m_canvases.end(), &c) == m_canvases.end()) m_canvases.push_back(&c);
+}
+void UiSystem::Remove(Canvas& c) { std::erase(m_canvases, &c); }
+
+void UiSystem::OnComponentDestroyed(Component& c) {
+    std::erase_if(m_canvases, [&](Canvas* x) { return static_cast<Component*>(x) == &c; });
+}
+
+std::vector<UiSystem::Item> UiSystem::CollectItems() const {
+    std::vector<Item> items;
+    Walk(
+        m_canvases,
+        [&](GameObject& go, const Rect& r, float k, float alpha, bool blocks) {
+            for (const auto& c : go.components())
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsAlive() && g->enabled())
+                    items.push_back({g, ToScreen(r, k), alpha, blocks});
+            return true;
+        },
+        [](GameObject&) {});
+    return items;
+}
+
+Graphic* UiSystem::HitTest(const Vector2& p) const {
+    auto items = CollectItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->graphic->raycastTarget && it->blocksRaycasts && it->screenRect.Contains(p)) return it->graphic;
+    return nullptr;
+}
+
+Selectable* UiSystem::SelectableAt(const Vector2& p) const {
+    Graphic* g = HitTest(p);
+    return g ? g->GetComponentInParent<Selectable>() : nullptr;
+}
+
+bool UiSystem::HandlePointer(const PointerEvent& e) {
+    Graphic* hit = HitTest(e.position);
+    Selectable* under = hit ? hit->GetComponentInParent<Selectable>() : nullptr;
+    auto guard = [&](Selectable* s, const char* what, auto&& f) { m_world.Guard(s, what, f); };
+    switch (e.kind) {
+    case PointerEvent::Kind::Down:
+        if (under && under->IsInteractable()) {
+            m_captured[e.pointerId].Reset(under);
+            under->SetPressed(true);
+            guard(under, "OnPointerDown", [&] { under->OnPointerDown(e.position); });
+        }
+        return hit != nullptr;
+    case PointerEvent::Kind::Move: {
+        if (e.pointerId == -1 && m_hovered.Get() != under) {
+            if (Selectable* old = m_hovered.Get()) old->SetHovered(false);
+            m_hovered.Reset(under);
+            if (under) under->SetHovered(true);
+        }
+        auto it = m_captured.find(e.pointerId);
+        if (it != m_captured.end())
+            if (Selectable* s = it->second.Get()) {
+                guard(s, "OnDrag", [&] { s->OnDrag(e.position); });
+                return true;
+            }
+        return hit != nullptr;
+    }
+    case PointerEvent::Kind::Up: {
+        auto it = m_captured.find(e.pointerId);
+        if (it == m_captured.end()) return hit != nullptr;
+        Selectable* s = it->second.Get();
+        m_captured.erase(it);
+        if (!s) return true;
+        s->SetPressed(false);
+        bool inside = under == s;
+        guard(s, "OnPointerUp", [&] { s->OnPointerUp(e.position, inside); });
+        return true;
+    }
+    }
+    return false;
+}
+
+void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {
+    Impl& im = *m_impl;
+    im.EnsureContext();
+    im.backend = &backend;
+    if (backend.gpu() && !im.gl && !im.glFailed) {
+        std::string error;
+        im.gl = detail::ImGuiGlRenderer::Create(error);
+        if (im.gl) im.gl->UploadFonts();
+        else {
+            im.glFailed = true;
+            m_world.console().Error("UI renderer unavailable: " + error);
+        }
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height)));
+    io.DeltaTime = std::max(1e-4f, m_world.time.unscaledDeltaTime);
+    im.width = width;
+    im.height = height;
+    im.dissolves.clear();
+    ImGui::NewFrame();
+    im.list = ImGui::GetBackgroundDrawList();
+    std::vector<UiEffect*> effects;
+    std::vector<size_t> effectMarks;
+    Walk(
+        m_canvases,
+        [&](GameObject& go, const Rect& r, float k, float alpha, bool) {
+            im.k = k;
+            effectMarks.push_back(effects.size());
+            for (const auto& c : go.components())
+                if (auto* fx = dynamic_cast<UiEffect*>(c.get()); fx && fx->IsAlive() && fx->enabled()) {
+                    m_world.Guard(fx, "BeginEffect", [&] { fx->BeginEffect(im); });
+                    effects.push_back(fx);
+                }
+            Rect sr = ToScreen(r, k);
+            for (const auto& c : go.components())
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsAlive() && g->enabled())
+                    m_world.Guard(g, "Draw", [&] { g->Draw(im, sr, alpha); });
+            return true;
+        },
+        [&](GameObject&) {
+            size_t mark = effectMarks.back();
+            effectMarks.pop_back();
+            while (effects.size() > mark) {
+                UiEffect* fx = effects.back();
+                effects.pop_back();
+                m_world.Guard(fx, "EndEffect", [&] { fx->EndEffect(im); });
+            }
+        });
+    ImGui::Render();
+    const ImDrawData* data = ImGui::GetDrawData();
+    int commands = 0;
+    for (int n = 0; data && n < data->CmdListsCount; ++n)
+        for (const ImDrawCmd& cmd : data->CmdLists[n]->CmdBuffer)
+            if (!cmd.UserCallback && cmd.ElemCount > 0) ++commands;
+    m_lastDrawCommands = commands;
+    if (im.gl) im.gl->Render(data, width, height);
+    im.list = nullptr;
+}
+
+void UiSystem::ReleaseBackendResources() {
+    if (!m_impl->gl) return;
+    // The atlas stays in memory; only its GPU copy goes with the old backend.
+    m_impl->gl.reset();
+    m_impl->glFailed = false;
+}
+
+}  // namespace sky

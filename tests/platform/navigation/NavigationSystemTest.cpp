@@ -1,0 +1,208 @@
+#include "platform/navigation/NavigationSystem.h"
+
+#include "NavTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace sky::test {
+namespace {
+
+class NavigationSystemTest : public NavTest {
+protected:
+    // A 60 m floor (several tiles) with a few boxes on it.
+    void MakeBlock() {
+        AddFloor(source->geometry, 60);
+        source->geometry.AddBox({-10, 2, -10}, {2, 2, 2});
+        source->geometry.AddBox({12, 2, 5}, {3, 2, 1});
+    }
+
+    std::vector<char> ReadFile(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void WriteFile(const std::filesystem::path& p, const std::vector<char>& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The walkable area of the current mesh, to compare two bakes.
+    float MeshArea() {
+        NavMeshTriangulation t = nav->Triangulate();
+        float area = 0;
+        for (size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+            const Vector3 a = t.vertices[t.indices[i]], b = t.vertices[t.indices[i + 1]], c = t.vertices[t.indices[i + 2]];
+            area += 0.5f * Vec::Magnitude(Vec::Cross(b - a, c - a));
+        }
+        return area;
+    }
+};
+
+TEST_F(NavigationSystemTest, BakesWalkableGroundAroundObstacles) {
+    MakeBlock();
+    const NavMeshBakeReport r = Bake();
+    EXPECT_GT(r.polygons, 0);
+    EXPECT_GT(r.tiles, 1);
+    EXPECT_EQ(r.tilesBuilt, r.tiles);
+    EXPECT_TRUE(NavMesh::SamplePosition(*world, {0, 0, 0}, 0.3f).has_value());
+    // Inside a box's footprint the ground is covered; its top (4 m up) is walkable.
+    auto onTop = NavMesh::SamplePosition(*world, {-10, 4, -10}, 0.3f);
+    ASSERT_TRUE(onTop.has_value());
+    EXPECT_NEAR(onTop->position.y, 4.0f, 0.25f);
+    // The outer 0.5 m of the floor is kept clear for the agent radius.
+    EXPECT_FALSE(NavMesh::SamplePosition(*world, {29.8f, 0, 0}, 0.2f).has_value());
+}
+
+TEST_F(NavigationSystemTest, NoWalkableGeometryBakesAnEmptyMeshAndSaysSo) {
+    for (bool walls : {false, true}) {
+        SCOPED_TRACE(walls ? "only walls" : "nothing");
+        world->console().Clear();
+        source->geometry.Clear();
+        if (walls) source->geometry.AddQuad({0, 0, 0}, {0, 3, 0}, {0, 3, 5}, {0, 0, 5});
+        const NavMeshBakeReport r = Bake();
+        EXPECT_TRUE(nav->hasNavMesh());
+        EXPECT_EQ(r.polygons, 0);
+        EXPECT_TRUE(world->console().Contains("no walkable geometry"));
+        EXPECT_FALSE(NavMesh::SamplePosition(*world, {0, 0, 0}, 10).has_value());
+    }
+}
+
+TEST_F(NavigationSystemTest, BadInputIsReportedAndSkipped) {
+    AddFloor(source->geometry, 10);
+    source->geometry.indices.insert(source->geometry.indices.end(), {0, 1, 9999});
+    source->geometry.vertices.push_back({NAN, 0, 0});
+    const int nanVertex = static_cast<int>(source->geometry.vertices.size()) - 1;
+    source->geometry.indices.insert(source->geometry.indices.end(), {0, 1, nanVertex});
+    NavMeshBuildSettings s;
+    s.cellSize = NAN;  // refused: the default
+    s.maxSlope = 120;  // refused: clamped to 90
+    const NavMeshBakeReport r = Bake(s);
+    EXPECT_TRUE(world->console().Contains("dropped 2 triangles"));
+    EXPECT_TRUE(world->console().Contains("maxSlope"));
+    EXPECT_EQ(nav->settings().maxSlope, 90.0f);
+    EXPECT_EQ(nav->settings().cellSize, 0.2f);
+    EXPECT_GT(r.polygons, 0);
+}
+
+class NavigationCacheTest : public NavigationSystemTest {
+protected:
+    void SetUp() override {
+        NavigationSystemTest::SetUp();
+        nav->SetCacheDirectory(dir.path);
+        MakeBlock();
+    }
+    std::filesystem::path File() const { return dir.path / "Block.navmesh"; }
+    TempDir dir{"cache"};
+};
+
+TEST_F(NavigationCacheTest, AnUnchangedSceneLoadsItsMeshFromTheCache) {
+    const NavMeshBakeReport first = Bake({}, "Block");
+    EXPECT_TRUE(first.cacheWritten);
+    EXPECT_FALSE(first.cacheLoaded);
+    ASSERT_TRUE(std::filesystem::exists(File()));
+    const float area = MeshArea();
+
+    // A new run of the game: a new World, the same geometry.
+    world = std::make_unique<World>(Options());
+    nav = &world->System<NavigationSystem>();
+    nav->SetGeometrySource(source);
+    nav->SetCacheDirectory(dir.path);
+    const NavMeshBakeReport second = Bake({}, "Block");
+    EXPECT_TRUE(second.cacheLoaded);
+    EXPECT_EQ(second.tilesBuilt, 0);
+    EXPECT_EQ(second.polygons, first.polygons);
+    EXPECT_FLOAT_EQ(MeshArea(), area);
+}
+
+TEST_F(NavigationCacheTest, ChangedGeometryRebuildsOnlyTheTilesItTouches) {
+    const NavMeshBakeReport first = Bake({}, "Block");
+    source->geometry.AddBox({25, 1, 25}, {1, 1, 1});  // in one corner
+    const NavMeshBakeReport second = Bake({}, "Block");
+    EXPECT_FALSE(second.cacheLoaded);
+    EXPECT_GT(second.tilesBuilt, 0);
+    EXPECT_LT(second.tilesBuilt, first.tilesBuilt / 2);
+    EXPECT_GT(second.tilesFromCache, 0);
+    EXPECT_TRUE(second.cacheWritten);
+    // The new box is in the mesh: its top is walkable.
+    EXPECT_TRUE(NavMesh::SamplePosition(*world, {25, 2, 25}, 0.3f).has_value());
+
+    // Other settings change every tile.
+    NavMeshBuildSettings wider;
+    wider.agentRadius = 0.8f;
+    const NavMeshBakeReport third = Bake(wider, "Block");
+    EXPECT_EQ(third.tilesFromCache, 0);
+    EXPECT_EQ(third.tilesBuilt, third.tiles);
+}
+
+TEST_F(NavigationCacheTest, ADamagedCacheIsIgnoredRebuiltAndRewritten) {
+    const NavMeshBakeReport fresh = Bake({}, "Block");
+    const float area = MeshArea();
+    const std::vector<char> good = ReadFile(File());
+    ASSERT_GT(good.size(), 200u);
+
+    struct Damage { const char* name; std::function<std::vector<char>(std::vector<char>)> apply; };
+    const Damage damages[] = {
+        {"empty file", [](std::vector<char>) { return std::vector<char>{}; }},
+        {"truncated header", [](std::vector<char> b) { b.resize(20); return b; }},
+        {"truncated tile", [](std::vector<char> b) { b.resize(b.size() - 7); return b; }},
+        {"bad magic", [](std::vector<char> b) { b[0] = 'X'; return b; }},
+        {"other version", [](std::vector<char> b) { b[8] ^= 0x7f; return b; }},
+        {"flipped byte in tile data", [](std::vector<char> b) { b[b.size() - 100] ^= 0x55; return b; }},
+        {"flipped byte in the mesh key", [](std::vector<char> b) { b[17] ^= 1; return b; }},
+        {"trailing garbage", [](std::vector<char> b) { b.insert(b.end(), {'x', 'y'}); return b; }},
+        {"text", [](std::vector<char>) { std::string t = "not a cache"; return std::vector<char>(t.begin(), t.end()); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        WriteFile(File(), d.apply(good));
+        world->console().Clear();
+        const NavMeshBakeReport r = Bake({}, "Block");
+        EXPECT_TRUE(r.cacheRejected);
+        EXPECT_FALSE(r.cacheLoaded);
+        EXPECT_EQ(r.tilesFromCache, 0);
+        EXPECT_EQ(r.tilesBuilt, fresh.tilesBuilt);
+        EXPECT_TRUE(world->console().Contains("damaged navigation cache"));
+        EXPECT_FLOAT_EQ(MeshArea(), area);
+        // Rewritten: the next bake trusts it again.
+        EXPECT_TRUE(r.cacheWritten);
+        EXPECT_TRUE(Bake({}, "Block").cacheLoaded);
+    }
+}
+
+TEST_F(NavigationCacheTest, NamesThatAreNotPlainSceneNamesAreNotCached) {
+    for (const char* name : {"", "../escape", "a/b", "dot."}) {
+        SCOPED_TRACE(name);
+        const NavMeshBakeReport r = Bake({}, name);
+        EXPECT_FALSE(r.cacheWritten);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    EXPECT_FALSE(std::filesystem::exists(dir.path.parent_path() / "escape.navmesh"));
+}
+
+TEST(NavigationCacheDirectory, LivesBesideTheSettingsFileAndNotInMemory) {
+    TempDir dir("settings");
+    WorldOptions o;
+    o.echoConsole = false;
+    o.settingsPath = (dir.path / "settings.db").string();
+    {
+        World w(o);
+        EXPECT_EQ(w.System<NavigationSystem>().cacheDirectory(), dir.path / "navcache");
+    }
+    World memory;
+    EXPECT_TRUE(memory.System<NavigationSystem>().cacheDirectory().empty());
+}
+
+TEST_F(NavigationSystemTest, AgentsKeepTheirDestinationAcrossARebake) {
+    AddFloor(source->geometry, 20);
+    Bake();
+    NavMeshAgent& agent = MakeAgent({-5, 0, 0});
+    ASSERT_TRUE(agent.SetDestination({5, 0, 0}));
+    world->Run(0.5f);
+    source->geometry.AddBox({0, 1, 6}, {1, 1, 1});
+    Bake();
+    EXPECT_TRUE(RunUntil([&] { return agent.transform().position().x > 4.9f; }, 10));
+}
+
+}  // namespace
+}  // namespace sky::test
