@@ -71,23 +71,15 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return 0;
     }
 
-    // ---- WINDOW HOST -----------------------------------------------------------------------
-    // Window mode belongs here: platform/render/Window.h runs the World in an SDL2/OpenGL
-    // window and takes o.screenshotPath / o.screenshotAt. Until it is built in, the game runs
-    // headless so that ./scripts/run.sh still starts it.
-    bool windowed = !o.headless;
-    if (windowed) {
-        err << "skyline: the game window is not built yet; running headless\n";
-        if (!o.screenshotPath.empty()) err << "skyline: no screenshot without the window\n";
-    }
-    // -----------------------------------------------------------------------------------------
-
+    const bool windowed = !o.headless;
     RegisterModules(Registry::Get());
 
     WorldOptions wo;
     wo.contentRoot = o.contentRoot;
     wo.settingsPath = SettingsPath(o);
     wo.seed = o.seed ? *o.seed : ClockSeed();
+    // The window host needs a world made for it (audio device, renderer); until it is built
+    // in, every world is headless.
     wo.headless = true;
     wo.echoConsole = true;
     if (wo.settingsPath != ":memory:") {
@@ -119,6 +111,20 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (!world->scenes().LoadSceneNow(o.scene, LoadSceneMode::Single)) {
         err << "skyline: the scene '" << o.scene << "' could not be loaded (the console error above says why)\n";
         return 1;
+    }
+
+    if (windowed) {
+        // ---- WINDOW HOST ------------------------------------------------------------------
+        // Window mode runs here once platform/render/Window.h is built in (link sky_render to
+        // skyline_app_lib and make the world with wo.headless = !windowed):
+        //     WindowOptions window;
+        //     window.screenshotPath = o.screenshotPath;
+        //     window.screenshotAt = o.screenshotAt.value_or(1.0);
+        //     return RunWindowed(*world, window);
+        // Until then the game runs headless, so ./scripts/run.sh still starts it.
+        err << "skyline: the game window is not built yet; running headless\n";
+        if (!o.screenshotPath.empty()) err << "skyline: no screenshot without the window\n";
+        // ------------------------------------------------------------------------------------
     }
 
     if (o.control) {

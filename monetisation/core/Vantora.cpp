@@ -111,13 +111,16 @@ void Vantora::startConsenting() {
             flags->StartFirebaseInitialization.store(true);
             return;
         }
-        consent->LoadAndShowConsentFormIfRequired([flags, console, consent](std::optional<sky::sdk::FormError> formError) {
+        // Weak: a form left waiting is held by the service itself.
+        std::weak_ptr<sky::sdk::ConsentInformation> weak = consent;
+        consent->LoadAndShowConsentFormIfRequired([flags, console, weak](std::optional<sky::sdk::FormError> formError) {
             if (formError) {
                 console->Error(formError->message);
                 flags->StartFirebaseInitialization.store(true);
                 return;
             }
-            if (consent->CanRequestAds()) flags->StartFirebaseInitialization.store(true);
+            auto service = weak.lock();
+            if (service && service->CanRequestAds()) flags->StartFirebaseInitialization.store(true);
         });
     });
 }
@@ -131,13 +134,15 @@ void Vantora::OnConsentInfoUpdated(std::optional<sky::sdk::FormError> error) {
     auto consent = Services::Of(world()).consent();
     auto flags = m_threadFlags;
     sky::Console* console = &world().console();
-    consent->LoadAndShowConsentFormIfRequired([flags, console, consent](std::optional<sky::sdk::FormError> formError) {
+    std::weak_ptr<sky::sdk::ConsentInformation> weak = consent;
+    consent->LoadAndShowConsentFormIfRequired([flags, console, weak](std::optional<sky::sdk::FormError> formError) {
         if (formError) {
             console->Error(formError->message);
             flags->StartFirebaseInitialization.store(true);
             return;
         }
-        if (consent->CanRequestAds()) flags->StartFirebaseInitialization.store(true);
+        auto service = weak.lock();
+        if (service && service->CanRequestAds()) flags->StartFirebaseInitialization.store(true);
     });
 }
 

@@ -23,7 +23,8 @@ sky::Routine GooglePlayReviewManager::LoadRoutine() {
     }
     _reviewManager = sky::sdk::Services::Of(world()).CreateReviewManager();
     auto request = _reviewManager->RequestReviewFlow();
-    co_await sky::WaitUntil{[request] { return request.IsCompleted(); }};
+    // Polled: GCC 12 mis-destroys lambda captures inside co_await temporaries.
+    while (!request.IsCompleted()) co_await sky::NextFrame{};
     if (!request.IsCompletedSuccessfully()) {
         log("inAppReviewDialog Error While Loading.: " + std::string(sky::sdk::ReviewErrorCodeName(sky::sdk::ReviewErrorCode::ErrorUnknown)));
         co_return;
@@ -56,7 +57,8 @@ bool GooglePlayReviewManager::ShowRateUsDialog() {
 sky::Routine GooglePlayReviewManager::ShowRoutine(sky::sdk::PlayReviewInfo info) {
     log("inAppReviewDialog: Tyring to launch Review Dialog.");
     auto launch = _reviewManager->LaunchReviewFlow(info);
-    co_await sky::WaitUntil{[launch] { return launch.IsCompleted(); }};
+    // Polled: GCC 12 mis-destroys lambda captures inside co_await temporaries.
+    while (!launch.IsCompleted()) co_await sky::NextFrame{};
     auto code = launch.IsCompletedSuccessfully() ? launch.Result() : sky::sdk::ReviewErrorCode::ErrorUnknown;
     FirebaseManager& firebase = FirebaseManager::Instance();
     if (code != sky::sdk::ReviewErrorCode::NoError) {

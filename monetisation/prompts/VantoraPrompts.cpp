@@ -67,7 +67,8 @@ void Vantora::startCheckingForAnUpdate() {
 
 sky::Routine Vantora::CheckForUpdate() {
     auto request = appUpdateManager->GetAppUpdateInfo();
-    co_await sky::WaitUntil{[request] { return request.IsCompleted(); }};
+    // Polled: GCC 12 mis-destroys lambda captures inside co_await temporaries.
+    while (!request.IsCompleted()) co_await sky::NextFrame{};
     AppUpdateErrorCode code = request.IsCompletedSuccessfully() ? request.Result().error : AppUpdateErrorCode::ErrorUnknown;
     if (code != AppUpdateErrorCode::NoError) {
         log(std::string("App Update Check Failed with Error: ") + AppUpdateErrorCodeName(code));
@@ -93,7 +94,8 @@ sky::Routine Vantora::StartFlexibleUpdate() {
 sky::Routine Vantora::CompleteFlexibleUpdate() {
     enableOpenAdsWhichWereTemporarilyPaused();
     auto complete = appUpdateManager->CompleteUpdate();
-    co_await sky::WaitUntil{[complete] { return complete.IsCompleted(); }};
+    // Polled: GCC 12 mis-destroys lambda captures inside co_await temporaries.
+    while (!complete.IsCompleted()) co_await sky::NextFrame{};
     AppUpdateErrorCode code = complete.IsCompletedSuccessfully() ? complete.Result() : AppUpdateErrorCode::ErrorUnknown;
     log(std::string("Update Failed with Error: ") + AppUpdateErrorCodeName(code));
 }

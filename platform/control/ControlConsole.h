@@ -36,6 +36,9 @@ public:
     // Installs the built-in requests, then every global handler added so far (so a module's
     // global "axis" or "key" replaces the built-in refusal). `world` must outlive the console.
     explicit ControlConsole(World& world);
+    // Built-in handlers refer to their console, so a console stays where it was made.
+    ControlConsole(const ControlConsole&) = delete;
+    ControlConsole& operator=(const ControlConsole&) = delete;
 
     // Replaces any earlier handler of the same op.
     void AddHandler(std::string op, Handler handler);

@@ -45,6 +45,11 @@ struct Settings::Db {
         db = nullptr;
     }
     std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+    // A file another process holds locked past the busy timeout is busy, not corrupt.
+    bool Busy() const {
+        int rc = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
+        return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+    }
     bool Exec(const char* sql, std::string& error) {
         char* msg = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
@@ -57,7 +62,7 @@ struct Settings::Db {
         Close();
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             return "cannot open: " + Error();
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, 2000);  // writes are tiny; a longer hold means a stuck process
         std::string error;
         // FULL: a committed write is on the disk before the call returns, so kill -9 loses nothing.
         if (!Exec("PRAGMA synchronous=FULL", error)) return error;
@@ -122,6 +127,12 @@ Settings::Settings(const std::string& path) : m_db(std::make_unique<Db>()), m_pa
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     std::string why = m_db->Open(path);
     if (why.empty()) return;
+    if (m_db->Busy()) {
+        LogError("Settings: '" + path + "' stays locked by another process (" + why +
+                 "); settings are kept in memory for this run only");
+        m_db->Open(":memory:");
+        return;
+    }
 
     m_db->Close();
     // Never overwrite a file we cannot read: keep it for inspection under a new name.

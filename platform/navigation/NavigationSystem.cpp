@@ -453,7 +453,9 @@ bool NavigationSystem::CalculatePath(const Vector3& from, const Vector3& to, int
         !m_impl->Nearest(to, kTargetExtents, filter, endRef, end))
         return false;
     static constexpr int kMaxPolys = 4096;
-    std::vector<dtPolyRef> polys(kMaxPolys);
+    // Reused per thread: a query then costs no allocation.
+    thread_local std::vector<dtPolyRef> polys(kMaxPolys);
+    thread_local std::vector<float> straight(static_cast<size_t>(kMaxPolys) * 3);
     int npolys = 0;
     const dtStatus status = q->findPath(startRef, endRef, F(start), F(end), &filter, polys.data(), &npolys, kMaxPolys);
     if (dtStatusFailed(status) || npolys == 0) return false;
@@ -464,7 +466,6 @@ bool NavigationSystem::CalculatePath(const Vector3& from, const Vector3& to, int
         if (dtStatusFailed(q->closestPointOnPoly(polys[npolys - 1], F(end), c, nullptr))) return false;
         goal = V(c);
     }
-    std::vector<float> straight(static_cast<size_t>(kMaxPolys) * 3);
     int ncorners = 0;
     if (dtStatusFailed(q->findStraightPath(F(start), F(goal), polys.data(), npolys, straight.data(), nullptr, nullptr,
                                            &ncorners, kMaxPolys)))

@@ -111,13 +111,14 @@ int CharacterController::Move(const Vector3& motion) {
         LogError("CharacterController on '" + gameObject().name() + "': motion " + Describe(motion) + " is not finite; not moved");
         return CollisionFlags::None;
     }
-    auto* im = m_proxy ? FindImpl(*this) : nullptr;
-    if (!im || !m_proxy->hasShape || !m_proxy->object) {
+    ColliderProxy* proxy = PhysicsAccess::Proxy(*this);
+    auto* im = proxy ? FindImpl(*this) : nullptr;
+    if (!im || !proxy->hasShape || !proxy->object) {
         LogWarning("CharacterController on '" + gameObject().name() + "': Move called while the controller is not active");
         return CollisionFlags::None;
     }
     im->EnsureSynced();
-    ColliderProxy& self = *m_proxy;
+    ColliderProxy& self = *proxy;
     float dt = world().time.deltaTime;
     if (glm::length(motion) < std::max(0.0f, minMoveDistance)) {
         m_velocity = Vector3(0);

@@ -2,6 +2,7 @@
 #include "platform/core/Console.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/TriangleMesh.h"
 #include "platform/physics/detail/PhysicsWorldImpl.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>

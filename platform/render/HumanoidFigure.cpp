@@ -41,7 +41,7 @@ const BoneDef kBones[] = {
     {"RightLowerLeg", 12, {0, -0.42f, 0}},
     {"RightFoot", 13, {0, -0.42f, 0}},
 };
-constexpr size_t kBoneCount = std::size(kBones);
+constexpr size_t kFigureBoneCount = std::size(kBones);
 
 struct PartDef {
     int bone;
@@ -73,14 +73,14 @@ const PartDef kParts[] = {
 constexpr float kRestHeight = 1.85f;
 
 int BoneIndex(std::string_view name) {
-    for (size_t i = 0; i < kBoneCount; ++i)
+    for (size_t i = 0; i < kFigureBoneCount; ++i)
         if (name == kBones[i].name) return static_cast<int>(i);
     return -1;
 }
 
 // Joint matrices, parents before children (kBones is in that order).
 void JointMatrices(const Matrix4x4& root, const Vector3& rootOffset, const std::vector<Quaternion>& rot, Matrix4x4* out) {
-    for (size_t i = 0; i < kBoneCount; ++i) {
+    for (size_t i = 0; i < kFigureBoneCount; ++i) {
         const Matrix4x4& parent = kBones[i].parent < 0 ? root : out[kBones[i].parent];
         Vector3 joint = kBones[i].parent < 0 ? kBones[i].joint + rootOffset : kBones[i].joint;
         out[i] = glm::translate(parent, joint) * glm::mat4_cast(rot[i]);
@@ -99,16 +99,16 @@ const std::vector<std::string>& HumanoidFigure::BoneNames() {
 }
 
 void HumanoidFigure::Awake() {
-    if (m_rotations.size() != kBoneCount) ResetPose();
+    if (m_rotations.size() != kFigureBoneCount) ResetPose();
 }
 
 void HumanoidFigure::ResetPose() {
-    m_rotations.assign(kBoneCount, Quat::Identity());
+    m_rotations.assign(kFigureBoneCount, Quat::Identity());
     m_rootOffset = Vector3(0);
 }
 
 bool HumanoidFigure::SetBoneRotation(std::string_view bone, const Quaternion& rotation) {
-    if (m_rotations.size() != kBoneCount) ResetPose();
+    if (m_rotations.size() != kFigureBoneCount) ResetPose();
     int i = BoneIndex(bone);
     if (i < 0) return false;
     m_rotations[static_cast<size_t>(i)] = glm::normalize(rotation);
@@ -117,15 +117,15 @@ bool HumanoidFigure::SetBoneRotation(std::string_view bone, const Quaternion& ro
 
 Quaternion HumanoidFigure::GetBoneRotation(std::string_view bone) const {
     int i = BoneIndex(bone);
-    if (i < 0 || m_rotations.size() != kBoneCount) return Quat::Identity();
+    if (i < 0 || m_rotations.size() != kFigureBoneCount) return Quat::Identity();
     return m_rotations[static_cast<size_t>(i)];
 }
 
 Vector3 HumanoidFigure::GetBonePosition(std::string_view bone) const {
     int i = BoneIndex(bone);
     if (i < 0) return transform().position();
-    std::vector<Quaternion> rot = m_rotations.size() == kBoneCount ? m_rotations : std::vector<Quaternion>(kBoneCount, Quat::Identity());
-    Matrix4x4 joints[kBoneCount];
+    std::vector<Quaternion> rot = m_rotations.size() == kFigureBoneCount ? m_rotations : std::vector<Quaternion>(kFigureBoneCount, Quat::Identity());
+    Matrix4x4 joints[kFigureBoneCount];
     float s = std::max(0.01f, height) / kRestHeight;
     JointMatrices(transform().localToWorldMatrix() * glm::scale(Matrix4x4(1), Vector3(s)), m_rootOffset, rot, joints);
     return Vector3(joints[i][3]);
@@ -136,6 +136,7 @@ void HumanoidFigure::PullAnimatorPose() {
     // The animator's bone order is the figure's, so its rotations copy across one to one.
     const Animator* animator = GetComponent<Animator>();
     if (!animator || !animator->isActiveAndEnabled()) return;
+    static_assert(sky::kBoneCount == kFigureBoneCount, "the figure has one part chain per animated bone");
     const Pose& pose = animator->pose();
     m_rotations.assign(pose.rotations.begin(), pose.rotations.end());
     m_rootOffset = pose.rootOffset / (std::max(0.01f, height) / kRestHeight);
@@ -145,8 +146,8 @@ void HumanoidFigure::PullAnimatorPose() {
 void HumanoidFigure::LateUpdate() { PullAnimatorPose(); }
 
 void HumanoidFigure::Collect(FrameBuilder& frame) {
-    if (m_rotations.size() != kBoneCount) ResetPose();
-    Matrix4x4 joints[kBoneCount];
+    if (m_rotations.size() != kFigureBoneCount) ResetPose();
+    Matrix4x4 joints[kFigureBoneCount];
     float s = std::max(0.01f, height) / kRestHeight;
     JointMatrices(transform().localToWorldMatrix() * glm::scale(Matrix4x4(1), Vector3(s)), m_rootOffset, m_rotations, joints);
     static const std::shared_ptr<const Mesh> meshes[] = {Mesh::Cube(), Mesh::Sphere(), Mesh::Capsule(), Mesh::Cylinder()};

@@ -204,8 +204,8 @@ std::shared_ptr<Mesh> Mesh::LoadObj(const std::filesystem::path& file, std::stri
         error = "OBJ " + file.filename().string() + " has no faces";
         return nullptr;
     }
-    // Mirroring turned counter-clockwise faces clockwise; swap two corners back.
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
+    // Mirroring the coordinates and reading them in a left-handed frame shows the same picture,
+    // so the file's counter-clockwise front faces stay counter-clockwise on screen.
     if (missingNormals) {
         for (auto& v : vertices) v.normal = Vector3(0);
         for (size_t t = 0; t + 2 < indices.size(); t += 3) {

@@ -400,6 +400,7 @@ void NavigationSystem::Impl::Step(float dt) {
         // slows the last 2 radii to the path's end; the limit here is divided by that factor
         // so the two do not compound into a crawl.
         float limit = a->speed;
+        float endSightDistance = -1;  // remaining distance when the path's end is near, else -1
         if (a->isStopped) {
             limit = 0;
         } else if (a->m_hasTarget && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
@@ -416,6 +417,7 @@ void NavigationSystem::Impl::Step(float dt) {
             if (endInSight || ag->ncorners == 0 || bound <= brakingReach) {
                 a->m_distanceValid = false;
                 const float d = RemainingDistance(*a);
+                if (endInSight) endSightDistance = d;
                 if (d - stop <= kArriveTolerance) {
                     limit = 0;
                 } else if (a->autoBraking) {
@@ -428,6 +430,12 @@ void NavigationSystem::Impl::Step(float dt) {
             }
         }
         dtCrowdAgentParams p = ParamsFor(*a, limit);
+        // Detour's avoidance also steers clear of the mesh's edges, which the bake has already
+        // moved an agent radius in from the walls; on the last stretch that would hold the
+        // agent short of an end on the edge (a partial path's end always is), so the agent
+        // walks its last two radii straight, still separated from the others.
+        if (endSightDistance >= 0 && endSightDistance <= 2 * p.radius + std::max(a->stoppingDistance, 0.0f))
+            p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
         crowd->updateAgentParameters(a->m_crowdIndex, &p);
     }
 

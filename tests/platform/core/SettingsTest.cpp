@@ -140,6 +140,28 @@ TEST_F(SettingsTest, CorruptOrForeignFileIsMovedAsideAndReported) {
     }
 }
 
+TEST_F(SettingsTest, LockedFileIsNotMistakenForCorrupt) {
+    { Settings(file).SetInt("Coins", 9); }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another process opening while the file is locked past the busy timeout.
+        World world;
+        Settings s(file);
+        _exit(s.movedAside() ? 1 : world.console().Contains("locked") ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Settings(file).GetInt("Coins"), 9) << "the file was left alone";
+}
+
 TEST(SettingsPath, EnvironmentChoosesTheFile) {
     struct Case {
         const char* settings;

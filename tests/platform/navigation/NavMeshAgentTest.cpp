@@ -176,7 +176,9 @@ TEST_F(NavMeshAgentTest, DestinationsOffTheMeshGoToTheNearestReachablePointOrFai
 
     // On the other floor: unreachable, so the agent walks to the near floor's edge.
     ASSERT_TRUE(agent.SetDestination({14, 0, 0}));
-    ASSERT_TRUE(RunUntil([&] { return !agent.pathPending() && agent.remainingDistance() < 0.05f; }, 15));
+    ASSERT_TRUE(RunUntil([&] { return !agent.pathPending() && agent.remainingDistance() < 0.05f; }, 15))
+        << agent.pathPending() << " " << agent.hasPath() << " " << agent.remainingDistance() << " at "
+        << agent.transform().position().x;
     EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathPartial);
     EXPECT_NEAR(agent.transform().position().x, 4.5f, 0.3f);
 }

@@ -26,7 +26,8 @@ TEST_F(NavMeshTest, SamplePositionFindsTheNearestPointWithinTheDistance) {
         {"above, out of reach", {3, 1.5f, 3}, 1, false, {}},
         {"just off the edge", {10.5f, 0, 3}, 2, true, {9.5f, 0, 3}},
         {"far away", {60, 0, 60}, 5, false, {}},
-        {"inside the wall", {0, 1, 3}, 2, true, {-0.5f - 0.5f, 0, 3}},
+        // The wall is 0.5 m thick each side; the mesh keeps the radius (0.6 m in whole cells) off it.
+        {"inside the wall", {0, 1, 3}, 2, true, {-0.5f - 0.6f, 0, 3}},
         {"zero distance, off the mesh", {10.5f, 0, 3}, 0, false, {}},
         {"negative distance", {3, 0, 3}, -1, false, {}},
         {"not a number", {NAN, 0, 0}, 5, false, {}},

@@ -117,7 +117,7 @@ TEST_F(NavigationCacheTest, AnUnchangedSceneLoadsItsMeshFromTheCache) {
 
 TEST_F(NavigationCacheTest, ChangedGeometryRebuildsOnlyTheTilesItTouches) {
     const NavMeshBakeReport first = Bake({}, "Block");
-    source->geometry.AddBox({25, 1, 25}, {1, 1, 1});  // in one corner
+    source->geometry.AddBox({24, 1, 24}, {2, 1, 2});  // in one corner
     const NavMeshBakeReport second = Bake({}, "Block");
     EXPECT_FALSE(second.cacheLoaded);
     EXPECT_GT(second.tilesBuilt, 0);
@@ -125,7 +125,7 @@ TEST_F(NavigationCacheTest, ChangedGeometryRebuildsOnlyTheTilesItTouches) {
     EXPECT_GT(second.tilesFromCache, 0);
     EXPECT_TRUE(second.cacheWritten);
     // The new box is in the mesh: its top is walkable.
-    EXPECT_TRUE(NavMesh::SamplePosition(*world, {25, 2, 25}, 0.3f).has_value());
+    EXPECT_TRUE(NavMesh::SamplePosition(*world, {24, 2, 24}, 0.3f).has_value());
 
     // Other settings change every tile.
     NavMeshBuildSettings wider;

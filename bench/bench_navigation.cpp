@@ -1,0 +1,135 @@
+// Navigation costs: baking a city-sized scene, stepping crowds of agents, planning paths.
+#include "platform/core/World.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavigationModule.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/reflect/Registry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace sky;
+
+// About 2,000 buildings of assorted sizes on a 300 m x 300 m ground plane.
+const NavMeshGeometry& City() {
+    static const NavMeshGeometry city = [] {
+        NavMeshGeometry g;
+        g.AddBox({0, -0.5f, 0}, {150, 0.5f, 150});
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> pos(-145, 145), size(1.0f, 3.5f), height(2, 30), turn(0, 90);
+        for (int i = 0; i < 2000; ++i) {
+            const float h = height(rng);
+            g.AddBox({pos(rng), h * 0.5f, pos(rng)}, {size(rng), h * 0.5f, size(rng)}, Quat::Euler(0, turn(rng), 0));
+        }
+        return g;
+    }();
+    return city;
+}
+
+WorldOptions Quiet() {
+    WorldOptions o;
+    o.echoConsole = false;
+    return o;
+}
+
+void BM_BakeCity(benchmark::State& state) {
+    World world(Quiet());
+    auto& nav = world.System<NavigationSystem>();
+    nav.SetCacheDirectory({});
+    NavMeshBakeReport r;
+    for (auto _ : state) r = nav.Bake({}, City());
+    state.counters["tiles"] = r.tiles;
+    state.counters["polygons"] = r.polygons;
+    state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_BakeCity)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BakeCityFromCache(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "skyline-bench-navcache";
+    std::filesystem::remove_all(dir);
+    World world(Quiet());
+    auto& nav = world.System<NavigationSystem>();
+    nav.SetCacheDirectory(dir);
+    nav.Bake({}, City(), "City");
+    for (auto _ : state) benchmark::DoNotOptimize(nav.Bake({}, City(), "City").cacheLoaded);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BakeCityFromCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A World with the city baked once and reused by the agent and path benchmarks.
+struct CityWorld {
+    CityWorld() : world(Quiet()), nav(world.System<NavigationSystem>()) {
+        nav.SetCacheDirectory({});
+        nav.Bake({}, City());
+    }
+    Vector3 RandomPoint(std::mt19937& rng) {
+        std::uniform_real_distribution<float> d(-140, 140);
+        for (;;)
+            if (auto hit = nav.SamplePosition({d(rng), 0, d(rng)}, 2, NavMesh::AllAreas)) return hit->position;
+    }
+    World world;
+    NavigationSystem& nav;
+};
+
+CityWorld& SharedCity() {
+    static CityWorld city;
+    return city;
+}
+
+void BM_AgentUpdate(benchmark::State& state) {
+    RegisterNavigationModule(Registry::Get());
+    CityWorld& city = SharedCity();
+    std::mt19937 rng(11);
+    std::vector<GameObject*> objects;
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject& go = city.world.CreateGameObject("Agent");
+        go.transform().SetPosition(city.RandomPoint(rng));
+        auto* a = go.AddComponent<NavMeshAgent>();
+        // Walks of 10 to 40 m, like patrols and chases.
+        a->SetDestination(go.transform().position() + Vector3(20, 0, 20));
+        objects.push_back(&go);
+        agents.push_back(a);
+    }
+    for (int i = 0; i < 30; ++i) city.nav.AnimationStep(1.0f / 60);  // plan everyone's first path
+    for (auto _ : state) {
+        city.nav.AnimationStep(1.0f / 60);
+        state.PauseTiming();
+        for (NavMeshAgent* a : agents)
+            if (!a->pathPending() && a->remainingDistance() < 0.5f) a->SetDestination(city.RandomPoint(rng));
+        state.ResumeTiming();
+    }
+    state.counters["agents"] = static_cast<double>(city.nav.activeAgentCount());
+    for (GameObject* go : objects) city.world.DestroyImmediate(*go);
+}
+BENCHMARK(BM_AgentUpdate)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_PathQuery(benchmark::State& state) {
+    CityWorld& city = SharedCity();
+    std::mt19937 rng(5);
+    std::vector<std::pair<Vector3, Vector3>> pairs;
+    for (int i = 0; i < 256; ++i) {
+        const Vector3 a = city.RandomPoint(rng);
+        // Queries the game asks: to points 20 to 60 m away.
+        std::uniform_real_distribution<float> d(-40, 40);
+        pairs.emplace_back(a, a + Vector3(d(rng), 0, d(rng)));
+    }
+    NavMeshPath path;
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& [from, to] = pairs[i++ % pairs.size()];
+        benchmark::DoNotOptimize(city.nav.CalculatePath(from, to, NavMesh::AllAreas, path));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_PathQuery)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

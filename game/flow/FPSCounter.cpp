@@ -1,0 +1,33 @@
+#include "game/flow/FPSCounter.h"
+
+#include <cmath>
+
+namespace skyline {
+
+void FPSCounter::Start() { m_Text = GetComponent<sky::Text>(); }
+
+void FPSCounter::Update() {
+    const float d = world().time.smoothDeltaTime;
+    if (timer > 0) timer -= d;
+    else timer = refresh;
+    if (timer <= 0 && d > 0) avgFramerate = std::trunc(1.0f / d);
+    if (m_Text) m_Text->text = Label();
+}
+
+std::string FPSCounter::Label() const {
+    std::string out = display;
+    const std::string value = std::to_string(static_cast<long long>(avgFramerate));
+    for (size_t at = out.find("{0}"); at != std::string::npos; at = out.find("{0}", at + value.size()))
+        out.replace(at, 3, value);
+    return out;
+}
+
+void FPSCounter::Reflect(sky::TypeBuilder<FPSCounter>& t) {
+    t.Field("timer", &FPSCounter::timer)
+        .Field("refresh", &FPSCounter::refresh)
+        .Field("avgFramerate", &FPSCounter::avgFramerate)
+        .Field("display", &FPSCounter::display)
+        .Field("m_Text", &FPSCounter::m_Text);
+}
+
+}  // namespace skyline

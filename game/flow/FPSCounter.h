@@ -1,0 +1,33 @@
+#pragma once
+// A frame-rate label: once every `refresh` seconds (plus a frame) it samples the smoothed
+// frame rate of that one frame, and writes it through `display` every frame.
+#include "platform/core/Component.h"
+#include "platform/reflect/Registry.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+
+namespace skyline {
+
+class FPSCounter : public sky::Component {
+public:
+    // Seconds until the next sample.
+    float timer = 0;
+    // Seconds between samples; 0 samples every frame.
+    float refresh = 0.5f;
+    // The last sample, a whole number.
+    float avgFramerate = 0;
+    // "{0}" receives the frame rate.
+    std::string display = "{0} FPS";
+    // The label on the same object, found at start.
+    sky::Ref<sky::Text> m_Text;
+
+    // `display` with "{0}" replaced by the sample.
+    std::string Label() const;
+
+    void Start() override;
+    void Update() override;
+    static void Reflect(sky::TypeBuilder<FPSCounter>& t);
+};
+
+}  // namespace skyline

@@ -1,0 +1,60 @@
+#include "game/flow/Loading.h"
+
+#include "game/flow/detail/FlowSupport.h"
+
+namespace skyline {
+
+Loading* Loading::Instance() { return instance.Get(); }
+
+void Loading::Awake() {
+    instance.Claim(this);
+    world().DontDestroyOnLoad(gameObject());
+}
+
+void Loading::LoadScene(std::string SceneName) { StartRoutine(Laod(std::move(SceneName))); }
+
+void Loading::SetDissolveFactor(float factor) {
+    // The dissolve effect is a UI effect package; it is reached through its registered
+    // "effectFactor" field so that any dissolve implementation on the panel works.
+    for (const auto& c : LoadingPanel->components()) {
+        const sky::TypeInfo* type = c->Type();
+        for (const sky::TypeInfo* t = type; t; t = t->base)
+            if (const sky::FieldInfo* f = t->FindField("effectFactor"); f && f->typeName == "float") {
+                *static_cast<float*>(f->address(*c)) = factor;
+                return;
+            }
+    }
+}
+
+sky::Routine Loading::Laod(std::string SceneName) {
+    if (LoadingPanel) {
+        SetDissolveFactor(1);
+        LoadingPanel->SetActive(true);
+    }
+    if (Animator) Animator->CrossFadeInFixedTime("Loading_In", 0);
+    co_await sky::WaitForSecondsRealtime{1};
+
+    auto op = world().scenes().LoadSceneAsync(SceneName, sky::LoadSceneMode::Single);
+    m_load = op;
+    while (!op->isDone) {
+        float shown = op->progress * 10;
+        if (ProgressSlider) ProgressSlider->SetValue(shown);
+        if (ProgressText) ProgressText->text = detail::PlainNumber(shown);
+        co_await sky::NextFrame{};
+    }
+    co_await sky::WaitForSecondsRealtime{3};
+    if (Animator) Animator->CrossFadeInFixedTime("Loading_Out", 0);
+    co_await sky::WaitForSecondsRealtime{1};
+    if (LoadingPanel) LoadingPanel->SetActive(false);
+}
+
+void Loading::Reflect(sky::TypeBuilder<Loading>& t) {
+    t.Field("ProgressText", &Loading::ProgressText)
+        .Field("ProgressSlider", &Loading::ProgressSlider)
+        .Field("Animator", &Loading::Animator)
+        .Field("LoadingPanel", &Loading::LoadingPanel)
+        .Op("Laod", &Loading::LoadScene)
+        .Op("LoadScene", &Loading::LoadScene);
+}
+
+}  // namespace skyline

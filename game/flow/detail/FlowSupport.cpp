@@ -1,0 +1,69 @@
+#include "game/flow/detail/FlowSupport.h"
+
+#include "monetisation/facade/AddsCalling.h"
+#include "platform/core/SceneEvent.h"
+#include "platform/reflect/Registry.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace skyline::detail {
+
+vantora::AddsCalling* Facade() { return vantora::AddsCalling::Instance(); }
+
+std::string PlainNumber(float value) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("0");
+}
+
+sky::Tween TypeText(sky::Text& label, const std::string& message, float seconds, sky::ScrambleMode scramble) {
+    sky::World& world = label.world();
+    sky::KillTweens(label, false, &world);
+    label.supportRichText = true;
+    sky::Ref<sky::Text> target(label);
+    sky::World* w = &world;
+    auto random = [w] { return std::min(w->random.value(), 0.99999f); };
+    return sky::DOTweenTo(
+               [] { return 0.0f; },
+               [target, message, scramble, random](float p) {
+                   if (sky::Text* t = target.Get()) t->text = sky::TypedText(message, p, true, scramble, {}, random);
+               },
+               1.0f, seconds, &world)
+        .SetEase(sky::Ease::Linear)
+        .SetUpdate(true)
+        .SetLink(label);
+}
+
+sky::Tween FadeGroup(sky::CanvasGroup& group, float end, float seconds, bool realtime) {
+    sky::Ref<sky::CanvasGroup> target(group);
+    return sky::DOTweenTo([target] { return target ? target->alpha : 0.0f; },
+                          [target](float a) {
+                              if (sky::CanvasGroup* g = target.Get()) g->alpha = a;
+                          },
+                          end, seconds, &group.world())
+        .SetUpdate(realtime)
+        .SetLink(group);
+}
+
+sky::Component* FindPlayerManager(sky::World& world) {
+    const sky::TypeInfo* type = sky::Registry::Get().Find("PlayerManager");
+    if (!type) return nullptr;
+    for (const auto& scene : world.scenes().scenes())
+        for (const auto& go : scene->objects()) {
+            if (!go->IsAlive() || !go->activeInHierarchy()) continue;
+            for (const auto& c : go->components())
+                if (c->IsAlive() && c->Type() && c->Type()->IsA(*type)) return c.get();
+        }
+    return nullptr;
+}
+
+bool MovePlayerTo(sky::World& world, sky::Transform& target) {
+    sky::Component* manager = FindPlayerManager(world);
+    if (!manager) return false;
+    return sky::CallOperation(*manager, {}, "SetPosition", sky::OpArg(sky::Ref<sky::Object>(&target)));
+}
+
+}  // namespace skyline::detail
