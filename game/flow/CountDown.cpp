@@ -1,5 +1,7 @@
 #include "game/flow/CountDown.h"
 
+#include "platform/core/World.h"
+
 #include <string>
 
 namespace skyline {

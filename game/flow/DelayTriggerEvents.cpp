@@ -1,5 +1,7 @@
 #include "game/flow/DelayTriggerEvents.h"
 
+#include "platform/core/World.h"
+
 namespace skyline {
 
 void DelayTriggerEvents::TriggerEvent(float Delay) { StartRoutine(FireAfter(Delay)); }

@@ -1,5 +1,7 @@
 #include "game/flow/EnemyManager.h"
 
+#include "platform/core/World.h"
+
 namespace skyline {
 
 void EnemyManager::Start() { TotalEnemies = static_cast<int>(Enemies.size()); }

@@ -1,5 +1,7 @@
 #include "game/flow/FPSCounter.h"
 
+#include "platform/core/World.h"
+
 #include <cmath>
 
 namespace skyline {
@@ -10,7 +12,8 @@ void FPSCounter::Update() {
     const float d = world().time.smoothDeltaTime;
     if (timer > 0) timer -= d;
     else timer = refresh;
-    if (timer <= 0 && d > 0) avgFramerate = std::trunc(1.0f / d);
+    if (timer <= 0 && d > 0) // The tolerance keeps a steady 60 fps (d a hair above 1/60 in float) from reading 59.
+        avgFramerate = std::trunc(1.0f / d + 1e-3f);
     if (m_Text) m_Text->text = Label();
 }
 

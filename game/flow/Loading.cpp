@@ -1,6 +1,7 @@
 #include "game/flow/Loading.h"
 
 #include "game/flow/detail/FlowSupport.h"
+#include "platform/packages/DissolveEffect.h"
 
 namespace skyline {
 
@@ -14,16 +15,7 @@ void Loading::Awake() {
 void Loading::LoadScene(std::string SceneName) { StartRoutine(Laod(std::move(SceneName))); }
 
 void Loading::SetDissolveFactor(float factor) {
-    // The dissolve effect is a UI effect package; it is reached through its registered
-    // "effectFactor" field so that any dissolve implementation on the panel works.
-    for (const auto& c : LoadingPanel->components()) {
-        const sky::TypeInfo* type = c->Type();
-        for (const sky::TypeInfo* t = type; t; t = t->base)
-            if (const sky::FieldInfo* f = t->FindField("effectFactor"); f && f->typeName == "float") {
-                *static_cast<float*>(f->address(*c)) = factor;
-                return;
-            }
-    }
+    if (auto* dissolve = LoadingPanel->GetComponent<sky::DissolveEffect>()) dissolve->SetEffectFactor(factor);
 }
 
 sky::Routine Loading::Laod(std::string SceneName) {

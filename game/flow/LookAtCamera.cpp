@@ -1,5 +1,7 @@
 #include "game/flow/LookAtCamera.h"
 
+#include "platform/core/World.h"
+
 #include "platform/core/Transform.h"
 
 namespace skyline {

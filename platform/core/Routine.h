@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -31,8 +33,40 @@ namespace sky {
 struct NextFrame {};
 struct WaitForSeconds { float seconds = 0; };
 struct WaitForSecondsRealtime { float seconds = 0; };
-struct WaitUntil { std::function<bool()> condition; };
-struct WaitWhile { std::function<bool()> condition; };
+namespace detail {
+struct ConditionBox {
+    std::function<bool()> condition;
+};
+}  // namespace detail
+
+// GCC 12 keeps the temporaries of a co_await expression in the coroutine frame as shallow
+// copies and destroys both, so a temporary that owns memory is freed twice. The wait objects
+// are therefore trivially destructible handles, and a condition written in place must be too:
+// a lambda capturing `this`, references or plain values is fine; one capturing an owning value
+// (std::shared_ptr, std::string, ...) must be named first and passed as a variable:
+//     auto ready = [target] { return target->done; };
+//     co_await WaitUntil{ready};
+template <class F>
+inline constexpr bool kSafeAwaitOperand =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_reference_t<F>>;
+
+// Resumes once condition() is true (checked every frame in the routine stage). Always co_await
+// it at once: the routine owns the condition from then on.
+struct WaitUntil {
+    template <class F>
+    WaitUntil(F&& condition) : box(new detail::ConditionBox{std::function<bool()>(std::forward<F>(condition))}) {
+        static_assert(kSafeAwaitOperand<F>, "name a condition that captures owning values before awaiting it");
+    }
+    detail::ConditionBox* box;
+};
+// Resumes once condition() is false.
+struct WaitWhile {
+    template <class F>
+    WaitWhile(F&& condition) : box(new detail::ConditionBox{std::function<bool()>(std::forward<F>(condition))}) {
+        static_assert(kSafeAwaitOperand<F>, "name a condition that captures owning values before awaiting it");
+    }
+    detail::ConditionBox* box;
+};
 
 // Identifies a started routine; 0 is "none". Stays valid (and inert) after the routine ends.
 struct RoutineHandle {
@@ -85,11 +119,11 @@ private:
 
 namespace detail {
 
-template <class W> struct SetWait {
-    RoutinePromise& promise;
-    W wait;
+// The awaiter owns nothing: await_transform stores the wait in the promise before the awaiter
+// exists, so GCC 12's double destruction of co_await temporaries finds nothing to free.
+struct Suspend {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) noexcept;
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
     void await_resume() const noexcept {}
 };
 
@@ -103,18 +137,27 @@ struct RoutinePromise {
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
-    SetWait<WaitFrame> await_transform(NextFrame) { return {*this, {}}; }
-    SetWait<WaitGameTime> await_transform(WaitForSeconds w) { return {*this, {RoutineGameTime() + w.seconds}}; }
-    SetWait<WaitRealTime> await_transform(WaitForSecondsRealtime w) { return {*this, {RoutineRealTime() + w.seconds}}; }
-    SetWait<WaitCondition> await_transform(WaitUntil w) { return {*this, {std::move(w.condition)}}; }
-    SetWait<WaitCondition> await_transform(WaitWhile w) {
-        return {*this, {[c = std::move(w.condition)] { return !c(); }}};
+    Suspend await_transform(NextFrame) { return Set(WaitFrame{}); }
+    Suspend await_transform(WaitForSeconds w) { return Set(WaitGameTime{RoutineGameTime() + w.seconds}); }
+    Suspend await_transform(WaitForSecondsRealtime w) { return Set(WaitRealTime{RoutineRealTime() + w.seconds}); }
+    Suspend await_transform(WaitUntil w) {
+        std::unique_ptr<ConditionBox> box(w.box);
+        return Set(WaitCondition{std::move(box->condition)});
     }
-    SetWait<WaitRoutine> await_transform(RoutineHandle h) { return {*this, {h.id}}; }
-    SetWait<WaitRoutine> await_transform(Routine&& child) { return {*this, {StartNestedRoutine(std::move(child))}}; }
+    Suspend await_transform(WaitWhile w) {
+        std::unique_ptr<ConditionBox> box(w.box);
+        return Set(WaitCondition{[c = std::move(box->condition)] { return !c(); }});
+    }
+    Suspend await_transform(RoutineHandle h) { return Set(WaitRoutine{h.id}); }
+    Suspend await_transform(Routine&& child) { return Set(WaitRoutine{StartNestedRoutine(std::move(child))}); }
+
+private:
+    template <class W> Suspend Set(W&& w) {
+        wait = std::forward<W>(w);
+        return {};
+    }
 };
 
-template <class W> void SetWait<W>::await_suspend(std::coroutine_handle<>) noexcept { promise.wait = std::move(wait); }
 
 }  // namespace detail
 }  // namespace sky

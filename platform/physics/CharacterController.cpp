@@ -136,7 +136,18 @@ int CharacterController::Move(const Vector3& motion) {
     const Vector3 start = FromBt(self.object->getWorldTransform().getOrigin());
     const Vector3 horizontal(motion.x, 0, motion.z);
     const float vertical = motion.y;
-    auto sweep = [&](const Vector3& from, const Vector3& delta) { return im->SweepCapsule(self, capsule, from, delta); };
+    // Casts `length` metres along `dir` plus the skin, so surfaces within the skin count as
+    // touched; the returned move keeps the skin free.
+    struct Cast {
+        bool hit;
+        float moved;
+        Vector3 normal;
+    };
+    auto cast = [&](const Vector3& from, const Vector3& dir, float length) {
+        auto h = im->SweepCapsule(self, capsule, from, dir * (length + skin));
+        if (!h.hit) return Cast{false, length, Vector3(0)};
+        return Cast{true, Mathf::Clamp(h.distance - skin, 0.0f, length), h.normal};
+    };
 
     // One attempt: up (step and upward motion), across with sliding, then down.
     auto attempt = [&](float step, Vector3& pos) {
@@ -144,8 +155,8 @@ int CharacterController::Move(const Vector3& motion) {
         float upDistance = step + std::max(0.0f, vertical);
         float raised = 0;
         if (upDistance > 0) {
-            auto h = sweep(pos, up * upDistance);
-            raised = h.hit ? std::max(0.0f, h.distance - skin) : upDistance;
+            Cast h = cast(pos, up, upDistance);
+            raised = h.moved;
             if (h.hit && vertical > 0) flags |= CollisionFlags::Above;
             pos += up * raised;
         }
@@ -153,13 +164,9 @@ int CharacterController::Move(const Vector3& motion) {
         for (int i = 0; i < kSlideIterations && glm::length(remaining) > 1e-6f; ++i) {
             float len = glm::length(remaining);
             Vector3 dir = remaining / len;
-            auto h = sweep(pos, remaining);
-            if (!h.hit) {
-                pos += remaining;
-                break;
-            }
-            float moved = std::max(0.0f, h.distance - skin);
-            pos += dir * moved;
+            Cast h = cast(pos, dir, len);
+            pos += dir * h.moved;
+            if (!h.hit) break;
             Vector3 n = h.normal;
             if (n.y < cosLimit) {
                 // Too steep to walk: a wall, whatever its tilt.
@@ -168,23 +175,21 @@ int CharacterController::Move(const Vector3& motion) {
                 if (glm::length2(n) < 1e-8f) break;
                 n = glm::normalize(n);
             }
-            remaining = dir * (len - moved);
+            remaining = dir * (len - h.moved);
             remaining -= n * glm::dot(remaining, n);
         }
         float stepPart = std::max(0.0f, raised - std::max(0.0f, vertical));
         float downDistance = stepPart + std::max(0.0f, -vertical);
         bool steepLanding = false;
         if (downDistance > 0) {
-            auto h = sweep(pos, -up * downDistance);
+            Cast h = cast(pos, -up, downDistance);
+            pos -= up * h.moved;
             if (h.hit) {
-                pos -= up * std::max(0.0f, h.distance - skin);
                 if (h.normal.y >= cosLimit - 1e-4f) flags |= CollisionFlags::Below;
                 else {
                     flags |= CollisionFlags::Sides;
                     steepLanding = true;
                 }
-            } else {
-                pos -= up * downDistance;
             }
         }
         return std::make_pair(flags, steepLanding && stepPart > 0);

@@ -477,9 +477,10 @@ std::unique_ptr<btCollisionShape> BuildShape(const WorldShape& s) {
     switch (s.shape) {
     case ColliderShape::Box: {
         auto box = std::make_unique<btBoxShape>(ToBt(s.halfExtents));
-        // Bullet's margin sits inside the box; thin boxes need a thinner one.
+        // Bullet rounds box edges by the margin: keep it small so edges stay sharp for casts,
+        // and smaller still for thin boxes.
         float minHalf = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
-        box->setMargin(std::min(0.04f, std::max(minHalf * 0.5f, 1e-4f)));
+        box->setMargin(std::min(0.01f, std::max(minHalf * 0.5f, 1e-4f)));
         return box;
     }
     case ColliderShape::Sphere: return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
@@ -546,6 +547,15 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
         return;
 
     Vector3 scale = t.lossyScale();
+    if (g.shape == ColliderShape::Mesh && !g.mesh) {
+        // A mesh collider waiting for its mesh is empty, not broken.
+        p.hasShape = false;
+        p.geometry = g;
+        RemoveStandalone(p);
+        if (p.childIndex >= 0 && p.body) p.body->compoundDirty = true;
+        p.poseVersion = version;
+        return;
+    }
     if (!p.hasShape || g != p.geometry || scale != p.scale) {
         WorldShape ws;
         std::string error;

@@ -9,11 +9,16 @@
 
 namespace sky {
 
-Rect RectTransform::Layout(const Rect& parent) const {
+Vector2 RectTransform::ChildScale(Vector2 inherited) const {
+    Vector3 s = transform().localScale();
+    return inherited * Vector2(s.x, s.y);
+}
+
+Rect RectTransform::Layout(const Rect& parent, Vector2 inherited) const {
     Vector2 pmin = parent.min(), psize(parent.width, parent.height);
     Vector2 amin = pmin + anchorMin * psize, amax = pmin + anchorMax * psize;
-    Vector2 size = (amax - amin) + sizeDelta;
-    Vector2 pivotPos = amin + (amax - amin) * pivot + anchoredPosition;
+    Vector2 size = (amax - amin) + sizeDelta * inherited;
+    Vector2 pivotPos = amin + (amax - amin) * pivot + anchoredPosition * inherited;
     Vector3 s = transform().localScale();
     size *= Vector2(s.x, s.y);
     Vector2 min = pivotPos - size * pivot;
@@ -38,8 +43,12 @@ Rect RectTransform::canvasRect() const {
         const Screen& s = world().System<Screen>();
         r = {0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())};
     }
+    Vector2 scale(1, 1);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if (const RectTransform* rt = (*it)->gameObject().GetComponent<RectTransform>()) r = rt->Layout(r);
+        if (const RectTransform* rt = (*it)->gameObject().GetComponent<RectTransform>()) {
+            r = rt->Layout(r, scale);
+            scale = rt->ChildScale(scale);
+        }
     return r;
 }
 

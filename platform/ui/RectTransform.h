@@ -34,8 +34,11 @@ public:
     Vector2 anchoredPosition{0, 0};
     Vector2 sizeDelta{100, 100};
 
-    // The rectangle within a parent rectangle (both in canvas units).
-    Rect Layout(const Rect& parent) const;
+    // The rectangle within a parent rectangle (both in canvas units, as drawn); inheritedScale
+    // is the product of the ancestors' scales, which shrinks offsets and sizes alike.
+    Rect Layout(const Rect& parent, Vector2 inheritedScale = {1, 1}) const;
+    // This element's scale times inheritedScale, for its children.
+    Vector2 ChildScale(Vector2 inheritedScale) const;
     // This element's rectangle in canvas units, through the chain of parents up to the canvas;
     // the whole canvas when there is no canvas above.
     Rect canvasRect() const;

@@ -8,7 +8,7 @@ namespace sky {
 
 float Slider::Clamp(float v) const {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-    if (!std::isfinite(v)) v = lo;
+    if (std::isnan(v)) v = lo;
     v = std::clamp(v, lo, hi);
     if (wholeNumbers) v = std::round(v);
     return v;

@@ -44,22 +44,26 @@ void Walk(const std::vector<Canvas*>& canvases, Enter&& enter, Leave&& leave) {
     }
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     struct Rec {
-        static void Go(GameObject& go, const Rect& parent, float k, float alpha, bool blocks, Enter& enter, Leave& leave, bool root) {
+        static void Go(GameObject& go, const Rect& parent, Vector2 scale, float k, float alpha, bool blocks, Enter& enter,
+                       Leave& leave, bool root) {
             if (!go.activeInHierarchy()) return;
             Rect r = parent;
             if (!root)
-                if (const RectTransform* rt = go.GetComponent<RectTransform>()) r = rt->Layout(parent);
+                if (const RectTransform* rt = go.GetComponent<RectTransform>()) {
+                    r = rt->Layout(parent, scale);
+                    scale = rt->ChildScale(scale);
+                }
             for (const auto& c : go.components())
                 if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->IsAlive() && g->enabled()) {
                     alpha = g->ignoreParentGroups ? Mathf::Clamp01(g->alpha) : alpha * Mathf::Clamp01(g->alpha);
                     blocks = (g->ignoreParentGroups ? true : blocks) && g->blocksRaycasts;
                 }
             if (!enter(go, r, k, alpha, blocks)) return;
-            for (Transform* child : go.transform().children()) Go(child->gameObject(), r, k, alpha, blocks, enter, leave, false);
+            for (Transform* child : go.transform().children()) Go(child->gameObject(), r, scale, k, alpha, blocks, enter, leave, false);
             leave(go);
         }
     };
-    for (Canvas* c : roots) Rec::Go(c->gameObject(), c->rect(), c->scaleFactor(), 1, true, enter, leave, true);
+    for (Canvas* c : roots) Rec::Go(c->gameObject(), c->rect(), Vector2(1), c->scaleFactor(), 1, true, enter, leave, true);
 }
 
 Rect ToScreen(const Rect& r, float k) { return {r.x * k, r.y * k, r.width * k, r.height * k}; }

@@ -69,8 +69,11 @@ TEST_F(ControllerTest, SlopesSteeperThanTheLimitAreWalls) {
     };
     for (const Case& c : {Case{"gentle", 30, true}, Case{"steep", 60, false}}) {
         SCOPED_TRACE(c.name);
-        GameObject& ramp = Object(std::string("Ramp ") + c.name, {0, 0, 4});
-        ramp.transform().SetEulerAngles({-c.degrees, 0, 0});  // rises towards +z
+        // An 8 m plank, 0.2 m thick, rising towards +z from ground level at z = 1.
+        float a = c.degrees * Mathf::Deg2Rad;
+        GameObject& ramp = Object(std::string("Ramp ") + c.name,
+                                  {0, 4 * std::sin(a) - 0.1f * std::cos(a), 1 + 4 * std::cos(a) + 0.1f * std::sin(a)});
+        ramp.transform().SetEulerAngles({-c.degrees, 0, 0});
         ramp.AddComponent<BoxCollider>()->SetSize({4, 0.2f, 8});
         cc->transform().SetPosition({0, 0.1f, 0});
         Settle();

@@ -80,7 +80,10 @@ TEST_F(PhysicsTest, NegativeSizesLogOnceAndKeepTheLastValidShape) {
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
     // A collider that never had a valid shape takes no part.
     GameObject& go = Object("Ghost", {0, 0, 2});
-    go.AddComponent<SphereCollider>()->SetRadius(-1);
+    go.SetActive(false);
+    go.AddComponent<SphereCollider>()->radius = -1;
+    go.SetActive(true);
+    EXPECT_EQ(CountLines(world->console(), "SphereCollider on 'Ghost'"), 1);
     ASSERT_TRUE(physics->Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider.Get(), &box);
     box.SetSize({1, 1, 3});  // valid again

@@ -99,10 +99,10 @@ TEST_F(PhysicsTest, FrictionCombinesTheWayTheMaterialsSay) {
         return &rb;
     };
     Rigidbody* plain = slide("Plain", -3);
-    Steps(60);
+    Steps(100);
     rink.SetMaterial(ice);  // Minimum combine: ice wins over the default 0.6
     Rigidbody* onIce = slide("OnIce", 3);
-    Steps(60);
+    Steps(100);
     EXPECT_LT(plain->velocity().x, 0.5f);
     EXPECT_GT(onIce->velocity().x, 6.0f);
 }

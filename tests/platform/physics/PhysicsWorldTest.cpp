@@ -106,9 +106,10 @@ TEST_F(QueryTest, SphereCastSweepsAndSkipsWhatItStartsIn) {
     EXPECT_FALSE(physics->Raycast({1.3f, 0, 0}, {0, 0, 1}, hit, 7));
     ASSERT_TRUE(physics->SphereCast({1.3f, 0, 0}, 0.5f, {0, 0, 1}, hit, 7));
     EXPECT_EQ(hit.collider->gameObject().name(), "Wall");
-    EXPECT_GT(hit.distance, 4.5f);
-    EXPECT_LT(hit.distance, 4.5f + 0.5f);
+    // The sphere meets the wall's edge (x = 1, z = 4.5) when its centre is 0.5 from it.
+    EXPECT_NEAR(hit.distance, 4.5f - std::sqrt(0.5f * 0.5f - 0.3f * 0.3f), 1e-2f);
     EXPECT_NEAR(hit.point.z, 4.5f, 1e-2f);
+    EXPECT_NEAR(hit.point.x, 1.0f, 1e-2f);
     // A sphere that already overlaps the wall does not report it.
     ASSERT_TRUE(physics->SphereCast({0, 0, 4.8f}, 0.5f, {0, 0, 1}, hit, 100, LayerMask::DefaultRaycastLayers(),
                                     QueryTriggerInteraction::Ignore));

@@ -65,7 +65,7 @@ TEST_F(PhysicsTest, KinematicSwitchMidFlightStopsAndReleasesTheBody) {
     rb.SetVelocity({3, 0, 0});
     Steps(20);
     float y = rb.transform().position().y;
-    EXPECT_LT(y, 19.0f);
+    EXPECT_NEAR(y, 20 - 0.5f * 9.81f * 0.4f * 0.4f, 0.05f);
     rb.SetIsKinematic(true);
     Steps(20);
     EXPECT_NEAR(rb.transform().position().y, y, 1e-5f);  // hangs where it was

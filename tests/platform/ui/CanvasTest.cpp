@@ -49,7 +49,8 @@ TEST(CanvasTest, AnchorsPivotAndSizeLayOutElements) {
     Rect p = panel.canvasRect();
     EXPECT_NEAR(p.center().x, 960, 1e-3);
     EXPECT_NEAR(p.width, 860, 1e-3);
-    EXPECT_NEAR(label.canvasRect().width, 200, 1e-3);
+    EXPECT_NEAR(label.canvasRect().width, 100, 1e-3);  // children shrink with it
+    EXPECT_NEAR(label.canvasRect().center().x, 960 + 5, 1e-3);
     // On a portrait screen the corner element keeps its corner.
     w.world.System<Screen>().SetSize(1080, 1920);
     Rect s = coins.screenRect();
