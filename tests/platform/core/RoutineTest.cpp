@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace sky {
 namespace {
 
@@ -45,6 +48,15 @@ public:
     Routine Until(bool& flag) {
         co_await WaitUntil{[&flag] { return flag; }};
         steps.push_back("until");
+    }
+    // Conditions that own what they capture: the shared count shows every copy is released
+    // exactly once (a double release is what the sanitizer build would catch).
+    Routine OwningConditions(std::shared_ptr<int> counter) {
+        auto reached = [counter] { return *counter >= 2; };
+        co_await WaitUntil{reached};
+        std::function<bool()> holding = [counter] { return *counter < 4; };
+        co_await WaitWhile{holding};
+        steps.push_back("owning done");
     }
     Routine Throws() {
         co_await NextFrame{};
@@ -151,6 +163,18 @@ TEST_F(RoutineTest, WaitForAnotherRoutineAndConditions) {
     world.Step(1);
     EXPECT_NE(std::find(r.steps.begin(), r.steps.end(), "other ended"), r.steps.end()) << "a stopped routine counts as ended";
     EXPECT_NE(std::find(r.steps.begin(), r.steps.end(), "until"), r.steps.end());
+}
+
+TEST_F(RoutineTest, ConditionsThatOwnTheirCapturesAreReleasedOnce) {
+    auto counter = std::make_shared<int>(0);
+    RoutineHandle h = r.StartRoutine(r.OwningConditions(counter));
+    for (int i = 0; i < 6; ++i) {
+        ++*counter;
+        world.Step(1);
+    }
+    EXPECT_FALSE(world.IsRoutineRunning(h));
+    EXPECT_EQ(r.steps, (std::vector<std::string>{"owning done"}));
+    EXPECT_EQ(counter.use_count(), 1);
 }
 
 TEST_F(RoutineTest, ExceptionEndsOnlyThatRoutine) {

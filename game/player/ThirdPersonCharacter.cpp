@@ -1,0 +1,230 @@
+#include "game/player/ThirdPersonCharacter.h"
+
+#include "game/player/PlayerHealthManager.h"
+#include "game/player/SwingController.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Transform.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <cmath>
+#include <limits>
+
+namespace skyline {
+
+using namespace sky;
+
+void ThirdPersonCharacter::Start() {
+    m_SwingController.Reset(GetComponent<SwingController>());
+    m_Animator.Reset(GetComponent<Animator>());
+    m_Rigidbody.Reset(GetComponent<Rigidbody>());
+    m_Capsule.Reset(GetComponent<CapsuleCollider>());
+    m_PlayerHealthManager.Reset(GetComponent<PlayerHealthManager>());
+    m_CapsuleHeight = m_Capsule->height;
+    m_CapsuleCenter = m_Capsule->center;
+    // Only this code turns the hero; contacts must not tip it over.
+    m_Rigidbody->SetConstraints(m_Rigidbody->constraints | RigidbodyConstraints::FreezeRotation);
+    m_OrigGroundCheckDistance = m_GroundCheckDistance;
+}
+
+bool ThirdPersonCharacter::IsSwinging() const {
+    const SwingController* s = m_SwingController.Get();
+    return s && s->IsSwinging;
+}
+
+bool ThirdPersonCharacter::IsMovingStraight() const {
+    const SwingController* s = m_SwingController.Get();
+    return s && s->IsMovingStraight;
+}
+
+void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool IsClimbing) {
+    ClimbDirection = move;
+    m_Climbing = IsClimbing;
+    if (!IsMovingStraight()) CheckGroundStatus();
+    // The rope or the straight-move tween carries the hero: nothing of locomotion applies.
+    if (IsSwinging() || IsMovingStraight()) return;
+
+    if (Vec::SqrMagnitude(move) > 1.0f) move = Vec::Normalized(move);
+    move = transform().InverseTransformDirection(move);
+    if (Vec::SqrMagnitude(m_GroundNormal) >= std::numeric_limits<float>::min())
+        move = Vec::ProjectOnPlane(move, m_GroundNormal);
+    m_TurnAmount = std::atan2(move.x, move.z);
+    m_ForwardAmount = move.z;
+    ApplyExtraTurnRotation();
+
+    const float dt = world().time.deltaTime;
+    if (m_IsGrounded) {
+        if (SwingController* s = m_SwingController.Get()) s->CanSwing = false;
+        jumpTimeCounter = 0;
+        CanSwingDelay = JumpToSwingTime;
+        auto& input = world().System<InputSystem>();
+        if (input.GetKeyDown(KeyCode::Y) && !m_Animator->GetCurrentAnimatorStateInfo(0).IsName("Dodge")) {
+            m_Animator->CrossFadeInFixedTime("Dodge", 0.1f, 0);
+            if (PlayerHealthManager* h = m_PlayerHealthManager.Get()) {
+                h->m_IsDodging = true;
+                h->StartRoutine(h->Dodging(h->DodgeTime));
+            }
+        }
+        HandleGroundedMovement(crouch, jump);
+    } else {
+        HandleAirborneMovement();
+        jumpTimeCounter += dt;
+        if (jumpTimeCounter >= CanSwingDelay)
+            if (SwingController* s = m_SwingController.Get()) s->CanSwing = true;
+    }
+
+    ScaleCapsuleForCrouching(crouch);
+    PreventStandingInLowHeadroom();
+
+    if (IsClimbing) {
+        m_ForwardAmount = ClimbDirection.y;
+        UpdateAnimator(ClimbDirection);
+    } else {
+        UpdateAnimator(move);
+    }
+}
+
+void ThirdPersonCharacter::CheckGroundStatus() {
+    if (m_Climbing) {
+        m_IsGrounded = false;
+        return;
+    }
+    RaycastHit hit;
+    auto& physics = world().System<PhysicsWorld>();
+    if (physics.Raycast(transform().position() + Vec3::Up * 0.1f, Vec3::Down, hit, m_GroundCheckDistance)) {
+        m_GroundNormal = hit.normal;
+        m_IsGrounded = true;
+        m_Animator->applyRootMotion = true;
+    } else {
+        m_IsGrounded = false;
+        m_GroundNormal = Vec3::Up;
+        m_Animator->applyRootMotion = false;
+    }
+}
+
+void ThirdPersonCharacter::ApplyExtraTurnRotation() {
+    if (IsSwinging() || m_Climbing) return;
+    const float turnSpeed = Mathf::Lerp(m_StationaryTurnSpeed, m_MovingTurnSpeed, m_ForwardAmount);
+    transform().Rotate(Vector3(0, m_TurnAmount * turnSpeed * world().time.deltaTime, 0));
+}
+
+void ThirdPersonCharacter::HandleGroundedMovement(bool crouch, bool jump) {
+    if (jump && !crouch && m_Animator->GetCurrentAnimatorStateInfo(0).IsName("Grounded")) {
+        Vector3 v = m_Rigidbody->velocity();
+        m_Rigidbody->SetVelocity({v.x, m_JumpPower, v.z});
+        m_IsGrounded = false;
+        m_Animator->applyRootMotion = false;
+        m_GroundCheckDistance = 0.1f;
+    }
+}
+
+void ThirdPersonCharacter::HandleAirborneMovement() {
+    const Vector3 gravity = world().System<PhysicsWorld>().gravity();
+    m_Rigidbody->AddForce(gravity * m_GravityMultiplier - gravity);
+    // A short probe while rising, so the hero cannot land again on the way up.
+    m_GroundCheckDistance = m_Rigidbody->velocity().y < 0 ? m_OrigGroundCheckDistance : 0.01f;
+}
+
+bool ThirdPersonCharacter::CeilingAbove() {
+    const float r = m_Capsule->radius * k_Half;
+    RaycastHit hit;
+    return world().System<PhysicsWorld>().SphereCast(m_Rigidbody->position() + Vec3::Up * r, r, Vec3::Up, hit,
+                                                     m_CapsuleHeight - r, LayerMask::Everything(),
+                                                     QueryTriggerInteraction::Ignore);
+}
+
+void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
+    if (m_IsGrounded && crouch) {
+        if (m_Crouching) return;
+        m_Capsule->SetHeight(m_Capsule->height / 2.0f);
+        m_Capsule->SetCenter(m_Capsule->center / 2.0f);
+        m_Crouching = true;
+        return;
+    }
+    if (CeilingAbove()) {
+        m_Crouching = true;
+        return;
+    }
+    m_Capsule->SetHeight(m_CapsuleHeight);
+    m_Capsule->SetCenter(m_CapsuleCenter);
+    m_Crouching = false;
+}
+
+void ThirdPersonCharacter::PreventStandingInLowHeadroom() {
+    if (!m_Crouching && CeilingAbove()) m_Crouching = true;
+}
+
+void ThirdPersonCharacter::UpdateAnimator(const Vector3& move) {
+    const float dt = world().time.deltaTime;
+    Animator& a = *m_Animator;
+    a.SetFloat("Forward", m_ForwardAmount, 0.1f, dt);
+    const float turn = m_Climbing ? world().System<InputSystem>().GetAxis("Horizontal") : m_TurnAmount;
+    a.SetFloat("Turn", turn, 0.1f, dt);
+    a.SetBool("Crouch", m_Crouching);
+    a.SetBool("Climbing", m_Climbing);
+    a.SetBool("OnGround", m_IsGrounded);
+    if (!m_IsGrounded) a.SetFloat("Jump", m_Rigidbody->velocity().y);
+
+    const float t = a.GetCurrentAnimatorStateInfo(0).normalizedTime + m_RunCycleLegOffset;
+    const float runCycle = Mathf::Clamp01(t - std::floor(t));
+    const float jumpLeg = (runCycle < k_Half ? 1.0f : -1.0f) * m_ForwardAmount;
+    if (m_IsGrounded) a.SetFloat("JumpLeg", jumpLeg);
+
+    a.speed = (m_IsGrounded && Vec::SqrMagnitude(move) > 0) ? m_AnimSpeedMultiplier : 1.0f;
+}
+
+bool ThirdPersonCharacter::OnAnimatorMove() {
+    const float dt = world().time.deltaTime;
+    Rigidbody& body = *m_Rigidbody;
+    if (m_IsGrounded && dt > 0) {
+        Vector3 v = m_Animator->deltaPosition() * m_MoveSpeedMultiplier / dt;
+        v.y = body.velocity().y;
+        body.SetUseGravity(true);
+        body.SetIsKinematic(false);
+        body.SetVelocity(v);
+    } else if (m_Climbing) {
+        body.SetUseGravity(false);
+        if (Vec::SqrMagnitude(ClimbDirection) < 1e-10f) {
+            // Stick centred: the hero hangs still on the wall.
+            body.SetIsKinematic(true);
+        } else {
+            body.SetIsKinematic(false);
+            body.SetVelocity(ClimbDirection * m_ClimbSpeedMultiplier);
+        }
+    }
+    return true;
+}
+
+void ThirdPersonCharacter::Reflect(TypeBuilder<ThirdPersonCharacter>& t) {
+    t.Field("m_MovingTurnSpeed", &ThirdPersonCharacter::m_MovingTurnSpeed)
+        .Field("m_StationaryTurnSpeed", &ThirdPersonCharacter::m_StationaryTurnSpeed)
+        .Field("m_JumpPower", &ThirdPersonCharacter::m_JumpPower)
+        .Field("m_GravityMultiplier", &ThirdPersonCharacter::m_GravityMultiplier)
+        .Field("m_RunCycleLegOffset", &ThirdPersonCharacter::m_RunCycleLegOffset)
+        .Field("m_MoveSpeedMultiplier", &ThirdPersonCharacter::m_MoveSpeedMultiplier)
+        .Field("m_ClimbSpeedMultiplier", &ThirdPersonCharacter::m_ClimbSpeedMultiplier)
+        .Field("m_AnimSpeedMultiplier", &ThirdPersonCharacter::m_AnimSpeedMultiplier)
+        .Field("m_GroundCheckDistance", &ThirdPersonCharacter::m_GroundCheckDistance)
+        .Field("m_SwingController", &ThirdPersonCharacter::m_SwingController)
+        .Field("m_Rigidbody", &ThirdPersonCharacter::m_Rigidbody)
+        .Field("m_Animator", &ThirdPersonCharacter::m_Animator)
+        .Field("m_PlayerHealthManager", &ThirdPersonCharacter::m_PlayerHealthManager)
+        .Field("m_IsGrounded", &ThirdPersonCharacter::m_IsGrounded)
+        .Field("m_OrigGroundCheckDistance", &ThirdPersonCharacter::m_OrigGroundCheckDistance)
+        .Field("m_TurnAmount", &ThirdPersonCharacter::m_TurnAmount)
+        .Field("m_ForwardAmount", &ThirdPersonCharacter::m_ForwardAmount)
+        .Field("m_GroundNormal", &ThirdPersonCharacter::m_GroundNormal)
+        .Field("m_CapsuleHeight", &ThirdPersonCharacter::m_CapsuleHeight)
+        .Field("m_CapsuleCenter", &ThirdPersonCharacter::m_CapsuleCenter)
+        .Field("m_Capsule", &ThirdPersonCharacter::m_Capsule)
+        .Field("m_Crouching", &ThirdPersonCharacter::m_Crouching)
+        .Field("m_Climbing", &ThirdPersonCharacter::m_Climbing)
+        .Field("jumpTimeCounter", &ThirdPersonCharacter::jumpTimeCounter)
+        .Field("JumpToSwingTime", &ThirdPersonCharacter::JumpToSwingTime)
+        .Field("CanSwingDelay", &ThirdPersonCharacter::CanSwingDelay)
+        .Field("ClimbDirection", &ThirdPersonCharacter::ClimbDirection);
+}
+
+}  // namespace skyline
