@@ -181,16 +181,16 @@ bool ThirdPersonCharacter::OnAnimatorMove() {
     if (m_IsGrounded && dt > 0) {
         Vector3 v = m_Animator->deltaPosition() * m_MoveSpeedMultiplier / dt;
         v.y = body.velocity().y;
-        body.SetUseGravity(true);
-        body.SetIsKinematic(false);
+        if (!body.useGravity) body.SetUseGravity(true);
+        if (body.isKinematic) body.SetIsKinematic(false);
         body.SetVelocity(v);
     } else if (m_Climbing) {
-        body.SetUseGravity(false);
+        if (body.useGravity) body.SetUseGravity(false);
         if (Vec::SqrMagnitude(ClimbDirection) < 1e-10f) {
             // Stick centred: the hero hangs still on the wall.
-            body.SetIsKinematic(true);
+            if (!body.isKinematic) body.SetIsKinematic(true);
         } else {
-            body.SetIsKinematic(false);
+            if (body.isKinematic) body.SetIsKinematic(false);
             body.SetVelocity(ClimbDirection * m_ClimbSpeedMultiplier);
         }
     }

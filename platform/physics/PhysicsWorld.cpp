@@ -587,6 +587,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
             if (structural) {
                 p.geometry = g;
                 p.scale = scale;
+                p.dimensions = ws;
             }
         }
     }

@@ -31,9 +31,7 @@ struct QueryFilter {
 
 // Where Bullet holds the collider now, with its last valid dimensions.
 WorldShape BulletShape(const ColliderProxy& p) {
-    WorldShape s;
-    std::string error;
-    if (!ResolveShape(p.geometry, Vector3(0), Quaternion(1, 0, 0, 0), p.scale, p.character, s, error)) return s;
+    WorldShape s = p.dimensions;
     btTransform pose = p.standalone() ? p.object->getWorldTransform()
                                       : p.body->body->getWorldTransform() * p.childLocal;
     s.position = FromBt(pose.getOrigin());
@@ -174,8 +172,8 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
 struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
     QueryFilter filter;
     const btCollisionObject* self;
-    std::vector<ColliderProxy*> found;
-    OverlapCollector(QueryFilter f, const btCollisionObject* s) : filter(f), self(s) {}
+    std::vector<Collider*>& found;
+    OverlapCollector(QueryFilter f, const btCollisionObject* s, std::vector<Collider*>& out) : filter(f), self(s), found(out) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
@@ -185,7 +183,7 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
         bool selfFirst = w0->getCollisionObject() == self;
         const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
         ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(other, selfFirst ? index1 : index0);
-        if (c && filter.Accepts(*c)) found.push_back(c);
+        if (c && filter.Accepts(*c)) found.push_back(c->collider);
         return 0;
     }
 };
@@ -308,12 +306,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     im.EnsureSynced();
     im.querySphere.setUnscaledRadius(std::max(radius, 1e-5f));
     im.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    OverlapCollector cb({layerMask, im.ReportsTriggers(triggers)}, &im.queryObject);
+    OverlapCollector cb({layerMask, im.ReportsTriggers(triggers)}, &im.queryObject, out);
     im.dynamics->contactTest(&im.queryObject, cb);
-    std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
-    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
-    out.reserve(cb.found.size());
-    for (ColliderProxy* p : cb.found) out.push_back(p->collider);
+    std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

@@ -22,6 +22,8 @@ struct PointerEvent {
 class Screen final : public Subsystem {
 public:
     explicit Screen(World&) {}
+    // The screen of a world (created on first use).
+    static Screen& Get(World& world) { return world.System<Screen>(); }
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -8,7 +8,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/OnScreenControls.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -40,8 +39,6 @@ void RegisterUiModule(Registry& registry) {
     registry.Register<Button, Selectable>("Button");
     registry.Register<Slider, Selectable>("Slider");
     registry.Register<Toggle, Selectable>("Toggle");
-    registry.Register<OnScreenStick, Selectable>("OnScreenStick");
-    registry.Register<OnScreenButton, Selectable>("OnScreenButton");
 
     static bool handlersAdded = false;
     if (handlersAdded) return;
@@ -76,7 +73,7 @@ void RegisterUiModule(Registry& registry) {
         GameObject* go = world.Find(path);
         if (!go) throw ControlError("no active object at '" + path + "'");
         Selectable* s = go->GetComponent<Selectable>();
-        if (!s) throw ControlError("'" + path + "' has no button, toggle or on-screen button");
+        if (!s) throw ControlError("'" + path + "' has no button or toggle");
         if (!s->IsInteractable()) throw ControlError("'" + path + "' is not interactable now");
         bool pressed = false;
         std::string failure;

@@ -11,6 +11,12 @@
 
 #include <imgui.h>
 
+#if SKY_HAS_INPUT
+#include "platform/input/TouchButton.h"
+#include "platform/input/TouchJoystick.h"
+#include "platform/input/TouchPad.h"
+#endif
+
 #include <algorithm>
 #include <cfloat>
 #include <deque>
@@ -327,8 +333,58 @@ Selectable* UiSystem::SelectableAt(const Vector2& p) const {
     return g ? g->GetComponentInParent<Selectable>() : nullptr;
 }
 
+namespace {
+// The touch-input layer's on-screen control reached from a hit graphic, if any, and the calls
+// that drive it.
+Component* ControlAt([[maybe_unused]] Graphic* hit) {
+#if SKY_HAS_INPUT
+    if (!hit || !CanvasGroup::AllowsInteraction(hit->gameObject())) return nullptr;
+    for (const Transform* t = &hit->transform(); t; t = t->parent()) {
+        GameObject& go = t->gameObject();
+        if (auto* c = go.GetComponent<TouchJoystick>(); c && c->isActiveAndEnabled()) return c;
+        if (auto* c = go.GetComponent<TouchButton>(); c && c->isActiveAndEnabled()) return c;
+        if (auto* c = go.GetComponent<TouchPad>(); c && c->isActiveAndEnabled()) return c;
+        if (go.GetComponent<Selectable>()) return nullptr;  // a widget nearer the hit wins
+    }
+#endif
+    return nullptr;
+}
+
+void DriveControl([[maybe_unused]] Component* c, [[maybe_unused]] PointerEvent::Kind kind,
+                  [[maybe_unused]] const Vector2& p) {
+#if SKY_HAS_INPUT
+    using K = PointerEvent::Kind;
+    if (auto* j = dynamic_cast<TouchJoystick*>(c)) {
+        if (kind == K::Down) j->OnPointerDown(p);
+        else if (kind == K::Move) j->OnDrag(p);
+        else j->OnPointerUp();
+    } else if (auto* b = dynamic_cast<TouchButton*>(c)) {
+        if (kind == K::Down) b->SetDownState();
+        else if (kind == K::Up) b->SetUpState();
+    } else if (auto* pad = dynamic_cast<TouchPad*>(c)) {
+        if (kind == K::Down) pad->OnPointerDown(p);
+        else if (kind == K::Move) pad->OnDrag(p);
+        else pad->OnPointerUp();
+    }
+#endif
+}
+}  // namespace
+
 bool UiSystem::HandlePointer(const PointerEvent& e) {
+    // A held on-screen control keeps its pointer until release, wherever it moves.
+    if (auto it = m_controls.find(e.pointerId); it != m_controls.end() && e.kind != PointerEvent::Kind::Down) {
+        Component* c = it->second.Get();
+        if (e.kind == PointerEvent::Kind::Up) m_controls.erase(it);
+        if (c) m_world.Guard(c, "touch control", [&] { DriveControl(c, e.kind, e.position); });
+        return true;
+    }
     Graphic* hit = HitTest(e.position);
+    if (e.kind == PointerEvent::Kind::Down)
+        if (Component* c = ControlAt(hit)) {
+            m_controls[e.pointerId].Reset(c);
+            m_world.Guard(c, "touch control", [&] { DriveControl(c, e.kind, e.position); });
+            return true;
+        }
     Selectable* under = hit ? hit->GetComponentInParent<Selectable>() : nullptr;
     auto guard = [&](Selectable* s, const char* what, auto&& f) { m_world.Guard(s, what, f); };
     switch (e.kind) {

@@ -1,6 +1,8 @@
 #pragma once
 // The UI of a World: lays out every active canvas, hit-tests the pointer against its graphics
 // in draw order (the last drawn is on top), routes presses, drags and releases to widgets, and
+// hands presses on the touch-input layer's on-screen controls (TouchJoystick, TouchButton,
+// TouchPad on a graphic's object or above it) to them, and
 // draws the canvases over the 3D picture through Dear ImGui draw lists. Headless it keeps
 // hit-testing and widget state; nothing is drawn unless the render system's overlays run.
 #include "platform/core/World.h"
@@ -57,6 +59,7 @@ private:
     World& m_world;
     std::vector<Canvas*> m_canvases;
     std::map<int, Ref<Selectable>> m_captured;  // pointer id -> widget pressed
+    std::map<int, Ref<Component>> m_controls;   // pointer id -> on-screen control held
     Ref<Selectable> m_hovered;
     int m_pointerListener = 0;
     int m_lastDrawCommands = 0;

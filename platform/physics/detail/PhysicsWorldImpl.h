@@ -37,6 +37,7 @@ struct ColliderProxy {
     bool hasShape = false;
     ColliderGeometry geometry;
     Vector3 scale{1, 1, 1};
+    WorldShape dimensions;  // the valid shape's sizes, at the origin (queries pose it)
     std::shared_ptr<TriangleMesh> meshAsset;  // keeps a mesh's vertices alive for Bullet
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> scaledMesh;

@@ -1,7 +1,16 @@
 #include "platform/render/detail/InputForwarding.h"
 
+#if SKY_HAS_INPUT
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#endif
+
 namespace sky::detail {
 
-void ForwardInputEvent(World&, const SDL_Event&) {}
+void ForwardInputEvent([[maybe_unused]] World& world, [[maybe_unused]] const SDL_Event& event) {
+#if SKY_HAS_INPUT
+    world.System<InputSystem>().HandleSdlEvent(event);
+#endif
+}
 
 }  // namespace sky::detail

@@ -1,0 +1,22 @@
+#pragma once
+// On the hero's climb trigger: entering a "ClimbWall" volume starts a climb, leaving one ends it
+// (the exit hop over the top). Other tags are ignored.
+#include "platform/core/Component.h"
+#include "platform/reflect/Registry.h"
+
+namespace skyline {
+
+class ThirdPersonUserControl;
+
+class ClimbDetection : public sky::Component {
+public:
+    sky::Ref<ThirdPersonUserControl> m_ThirdPersonUserControl;
+
+    void OnTriggerEnter(sky::Collider& other) override;
+    void OnTriggerExit(sky::Collider& other) override;
+    static void Reflect(sky::TypeBuilder<ClimbDetection>& t) {
+        t.Field("m_ThirdPersonUserControl", &ClimbDetection::m_ThirdPersonUserControl);
+    }
+};
+
+}  // namespace skyline

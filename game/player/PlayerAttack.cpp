@@ -1,0 +1,49 @@
+#include "game/player/PlayerAttack.h"
+
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace skyline {
+
+using namespace sky;
+
+namespace {
+constexpr float kBulletSpeed = 100.0f;
+}  // namespace
+
+void PlayerAttack::Awake() {
+    if (Transform* muzzle = transform().Find("BulletSpawnPos")) spawnPoint.Reset(&muzzle->gameObject());
+}
+
+void PlayerAttack::Update() {
+    if (world().System<InputSystem>().GetKey(static_cast<KeyCode>(shootKey))) Fire();
+}
+
+void PlayerAttack::Fire() {
+    const Transform& muzzle = spawnPoint->transform();
+    GameObject* bullet = world().Instantiate(bulletTemplate, muzzle.position(), muzzle.rotation());
+    if (!bullet) return;
+    if (!bullet->GetComponent("PlayerBullet") && !bullet->AddComponent("PlayerBullet"))
+        world().console().Warning("PlayerAttack: no \"PlayerBullet\" component is registered; the bullet does no damage");
+    if (Rigidbody* body = bullet->GetComponent<Rigidbody>()) body->SetVelocity(transform().forward() * kBulletSpeed);
+    Collider* bulletCollider = bullet->GetComponentInChildren<Collider>();
+    Collider* shooterCollider = transform().root().gameObject().GetComponent<Collider>();
+    auto& physics = world().System<PhysicsWorld>();
+    if (bulletCollider && shooterCollider) physics.IgnoreCollision(*bulletCollider, *shooterCollider);
+    if (physics.Raycast(transform().position(), transform().forward(), hit, bulletRange) && hit.collider)
+        world().console().Log("Has hit of tag: " + hit.collider->tag());
+}
+
+void PlayerAttack::Reflect(TypeBuilder<PlayerAttack>& t) {
+    t.Field("shootKey", &PlayerAttack::shootKey)
+        .Field("bulletTemplate", &PlayerAttack::bulletTemplate)
+        .Field("spawnPoint", &PlayerAttack::spawnPoint)
+        .Field("bulletRange", &PlayerAttack::bulletRange)
+        .Op("Fire", &PlayerAttack::Fire);
+}
+
+}  // namespace skyline

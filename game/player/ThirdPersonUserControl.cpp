@@ -1,0 +1,172 @@
+#include "game/player/ThirdPersonUserControl.h"
+
+#include "game/player/CombatSystem.h"
+#include "game/player/PlayerHealthManager.h"
+#include "game/player/ThirdPersonCharacter.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Transform.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+
+namespace skyline {
+
+using namespace sky;
+
+namespace {
+constexpr float kWallProbeLength = 5.0f;
+constexpr float kHopUpDelay = 0.05f, kHopForwardDelay = 0.2f;
+constexpr float kHopUpImpulse = 3.0f, kHopForwardImpulse = 4.0f;
+constexpr float kPushOffDelay = 0.2f, kTriggerOffAfterPush = 1.0f;
+constexpr float kPushOffImpulse = -7.0f;
+}  // namespace
+
+void ThirdPersonUserControl::Start() {
+    if (Camera* cam = Camera::Main(world())) m_Cam.Reset(&cam->transform());
+    m_Animator.Reset(GetComponent<Animator>());
+    m_Character.Reset(GetComponent<ThirdPersonCharacter>());
+    m_PlayerHealthManager.Reset(GetComponent<PlayerHealthManager>());
+    m_CombatSystem.Reset(GetComponent<CombatSystem>());
+    m_RigidBody.Reset(GetComponent<Rigidbody>());
+}
+
+bool ThirdPersonUserControl::IsDead() const {
+    const PlayerHealthManager* h = m_PlayerHealthManager.Get();
+    return h && h->isDead;
+}
+
+void ThirdPersonUserControl::Update() {
+    if (IsDead()) return;
+    auto& input = world().System<InputSystem>();
+    if (CombatSystem* combat = m_CombatSystem.Get()) {
+        if (input.GetKeyDown(KeyCode::Mouse0) && m_Character->m_IsGrounded) combat->Attack(0);
+        if (input.GetKeyDown(KeyCode::Mouse1) && m_Character->m_IsGrounded) combat->Attack(1);
+        combat->ExitAttack();
+    }
+    if (!m_Jump && input.GetKeyDown(KeyCode::Space)) {
+        if (IsClimbing) LeaveClimbingByKey();
+        else if (crouch) crouch = false;
+        else m_Jump = true;
+    }
+    if (input.GetKeyDown(KeyCode::C)) {
+        if (IsClimbing) LeaveClimbingByKey();
+        else crouch = !crouch;
+    } else if (input.GetKeyUp(KeyCode::C)) {
+        crouch = false;
+        IsMovedStraight = false;
+    }
+}
+
+// Leaving the wall with Space or C clears the flag; the body and the on-screen controls are
+// put back too, so a hero who was hanging still (kinematic, no gravity) falls away instead of
+// staying frozen in the air with the let-go control still showing.
+void ThirdPersonUserControl::LeaveClimbingByKey() {
+    IsClimbing = false;
+    if (GameObject* b = ClimbingStopButton.Get()) b->SetActive(false);
+    if (GameObject* b = JumpButton.Get()) b->SetActive(true);
+    if (Rigidbody* body = m_RigidBody.Get()) {
+        if (body->isKinematic) body->SetIsKinematic(false);
+        if (!body->useGravity) body->SetUseGravity(true);
+    }
+}
+
+void ThirdPersonUserControl::FixedUpdate() {
+    if (IsDead()) return;
+    auto& input = world().System<InputSystem>();
+    const float h = input.GetAxis("Horizontal");
+    const float v = input.GetAxis("Vertical");
+    Vector3 forwardAxis = Vec3::Forward, rightAxis = Vec3::Right;
+    if (Transform* cam = m_Cam.Get(); cam && !IsClimbing) {
+        Vector3 f = cam->forward();
+        f.y = 0;
+        m_CamForward = Vec::Normalized(f);
+        forwardAxis = m_CamForward;
+        rightAxis = cam->right();
+    }
+    m_Move = v * forwardAxis + h * rightAxis;
+    if (IsMovedStraight) {
+        crouch = true;
+        IsMovedStraight = false;
+    }
+    if (IsClimbing) {
+        const Vector3 local{input.GetAxis("Horizontal"), input.GetAxis("Vertical"), 0};
+        m_Character->Move(transform().TransformDirection(local), false, false, true);
+    } else {
+        m_Character->Move(m_Move, crouch, m_Jump, false);
+    }
+    m_Jump = false;
+}
+
+void ThirdPersonUserControl::StartClimbing(Collider* Target) {
+    IsClimbing = true;
+    if (GameObject* b = ClimbingStopButton.Get()) b->SetActive(true);
+    if (GameObject* b = JumpButton.Get()) b->SetActive(false);
+    if (!Target) return;
+    const Vector3 from = transform().position();
+    const Vector3 toWall = Target->ClosestPoint(from) - from;
+    // Already touching or inside the volume: no direction to probe, keep the rotation.
+    if (Vec::SqrMagnitude(toWall) < 1e-10f) return;
+    RaycastHit hit;
+    if (!world().System<PhysicsWorld>().Raycast(from, toWall, hit, kWallProbeLength,
+                                                LayerMask::Layer(Target->gameObject().layer())))
+        return;
+    const Quaternion turn = Quat::FromToRotation(-transform().forward(), hit.normal);
+    transform().SetRotation(turn * transform().rotation());
+}
+
+void ThirdPersonUserControl::StopClimbing() {
+    IsClimbing = false;
+    if (GameObject* b = ClimbingStopButton.Get()) b->SetActive(false);
+    if (GameObject* b = JumpButton.Get()) b->SetActive(true);
+    StartRoutine(ExitHop());
+}
+
+Routine ThirdPersonUserControl::ExitHop() {
+    co_await WaitForSeconds{kHopUpDelay};
+    m_RigidBody->AddForce(Vec3::Up * kHopUpImpulse, ForceMode::Impulse);
+    co_await WaitForSeconds{kHopForwardDelay};
+    m_RigidBody->AddForce(transform().forward() * kHopForwardImpulse, ForceMode::Impulse);
+}
+
+void ThirdPersonUserControl::StopClimbingWithBtn() {
+    IsClimbing = false;
+    if (GameObject* b = JumpButton.Get()) b->SetActive(true);
+    if (GameObject* b = ClimbingStopButton.Get()) b->SetActive(false);
+    ClimbTrigger->SetEnabled(false);
+    m_RigidBody->SetIsKinematic(false);
+    m_Animator->CrossFadeInFixedTime("ClimbExitWithBtn", 0.1f, 0);
+    StartRoutine(PushOff());
+}
+
+Routine ThirdPersonUserControl::PushOff() {
+    co_await WaitForSeconds{kPushOffDelay};
+    m_RigidBody->SetIsKinematic(false);
+    m_RigidBody->AddForce(transform().forward() * kPushOffImpulse, ForceMode::Impulse);
+    co_await WaitForSeconds{kTriggerOffAfterPush};
+    ClimbTrigger->SetEnabled(true);
+}
+
+void ThirdPersonUserControl::Reflect(TypeBuilder<ThirdPersonUserControl>& t) {
+    t.Field("m_Character", &ThirdPersonUserControl::m_Character)
+        .Field("m_PlayerHealthManager", &ThirdPersonUserControl::m_PlayerHealthManager)
+        .Field("m_CombatSystem", &ThirdPersonUserControl::m_CombatSystem)
+        .Field("m_Cam", &ThirdPersonUserControl::m_Cam)
+        .Field("m_CamForward", &ThirdPersonUserControl::m_CamForward)
+        .Field("m_Move", &ThirdPersonUserControl::m_Move)
+        .Field("m_Jump", &ThirdPersonUserControl::m_Jump)
+        .Field("crouch", &ThirdPersonUserControl::crouch)
+        .Field("IsMovedStraight", &ThirdPersonUserControl::IsMovedStraight)
+        .Field("m_Animator", &ThirdPersonUserControl::m_Animator)
+        .Field("IsClimbing", &ThirdPersonUserControl::IsClimbing)
+        .Field("m_RigidBody", &ThirdPersonUserControl::m_RigidBody)
+        .Field("JumpButton", &ThirdPersonUserControl::JumpButton)
+        .Field("ClimbingStopButton", &ThirdPersonUserControl::ClimbingStopButton)
+        .Field("ClimbTrigger", &ThirdPersonUserControl::ClimbTrigger)
+        .Op("StartClimbing", &ThirdPersonUserControl::StartClimbing)
+        .Op("StopClimbing", &ThirdPersonUserControl::StopClimbing)
+        .Op("StopClimbingWithBtn", &ThirdPersonUserControl::StopClimbingWithBtn);
+}
+
+}  // namespace skyline

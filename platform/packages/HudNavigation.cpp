@@ -1,0 +1,90 @@
+#include "platform/packages/HudNavigation.h"
+
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/reflect/Registry.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UiDrawContext.h"
+
+#include <cmath>
+
+namespace sky {
+
+void HudNavigationElement::Reflect(TypeBuilder<HudNavigationElement>& t) {
+    t.Field("markerColor", &HudNavigationElement::markerColor)
+        .Field("showDistance", &HudNavigationElement::showDistance)
+        .Field("maxDistance", &HudNavigationElement::maxDistance)
+        .Field("label", &HudNavigationElement::label);
+}
+
+void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) {
+    m_markers.clear();
+    Transform* player = PlayerController.Get();
+    Camera* cam = camera ? camera.Get() : Camera::Main(world());
+    if (!player || !cam || width <= 0 || height <= 0) return;
+    const float margin = borderMargin * scaleFactor;
+    const Vector2 centre{width * 0.5f, height * 0.5f};
+    for (HudNavigationElement* e : world().FindObjectsOfType<HudNavigationElement>()) {
+        if (!e->enabled()) continue;
+        Marker m;
+        m.element.Reset(e);
+        m.distance = Vec::Distance(player->position(), e->transform().position());
+        if (e->maxDistance > 0 && m.distance > e->maxDistance) continue;
+        Vector3 p = cam->WorldToScreenPoint(e->transform().position());
+        Vector2 s{p.x, p.y};
+        const bool behind = p.z <= 0;
+        if (behind) s = centre - (s - centre);  // mirrored: the projection flips behind the camera
+        m.onScreen = !behind && s.x >= margin && s.x <= width - margin && s.y >= margin && s.y <= height - margin;
+        if (!m.onScreen) {
+            // Pin to the border along the direction from the screen centre.
+            Vector2 d = s - centre;
+            if (glm::length(d) < 1e-3f) d = {0, -1};
+            const float halfW = centre.x - margin, halfH = centre.y - margin;
+            const float k = std::min(halfW / std::max(std::fabs(d.x), 1e-6f), halfH / std::max(std::fabs(d.y), 1e-6f));
+            s = centre + d * k;
+        }
+        m.screen = s;
+        if (e->showDistance) m.text = std::to_string(static_cast<int>(std::lround(m.distance))) + " m";
+        m_markers.push_back(std::move(m));
+    }
+}
+
+void HudNavigationSystem::LateUpdate() {
+    const Screen& screen = world().System<Screen>();
+    Refresh(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
+}
+
+void HudNavigationSystem::Draw(UiDrawContext& ctx, const Rect&, float groupAlpha) {
+    Refresh(static_cast<float>(ctx.screenWidth()), static_cast<float>(ctx.screenHeight()), ctx.scaleFactor());
+    const float size = markerSize * ctx.scaleFactor();
+    for (const Marker& m : m_markers) {
+        const HudNavigationElement* e = m.element.Get();
+        if (!e) continue;
+        Color c = e->markerColor;
+        c.a *= groupAlpha * DrawColor(1).a;
+        // A diamond on the target.
+        std::vector<Vector2> diamond = {{m.screen.x, m.screen.y - size * 0.5f},
+                                        {m.screen.x + size * 0.5f, m.screen.y},
+                                        {m.screen.x, m.screen.y + size * 0.5f},
+                                        {m.screen.x - size * 0.5f, m.screen.y}};
+        ctx.FillConvex(diamond, {}, nullptr, c);
+        std::string text = e->label.empty() ? m.text : (m.text.empty() ? e->label : e->label + "  " + m.text);
+        if (text.empty()) continue;
+        UiDrawContext::TextLayout layout;
+        layout.size = size * 0.8f;
+        layout.alignment = 4;  // middle centre
+        layout.wrap = false;
+        const Rect r{m.screen.x - size * 4, m.screen.y - size * 1.6f, size * 8, size};
+        ctx.DrawText(r, {TextRun{text}}, c, layout);
+    }
+}
+
+void HudNavigationSystem::Reflect(TypeBuilder<HudNavigationSystem>& t) {
+    t.Field("PlayerController", &HudNavigationSystem::PlayerController)
+        .Field("camera", &HudNavigationSystem::camera)
+        .Field("borderMargin", &HudNavigationSystem::borderMargin)
+        .Field("markerSize", &HudNavigationSystem::markerSize);
+}
+
+}  // namespace sky

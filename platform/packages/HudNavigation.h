@@ -1,0 +1,61 @@
+#pragma once
+// HUD navigation markers: every active HudNavigationElement (a target object) gets a marker on
+// the HUD, with its distance from the tracked player transform in whole units; targets in front
+// of the camera are marked where they appear, targets behind or off screen are pinned to the
+// screen border on their side. Draw it from a full-screen rect on the HUD canvas.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/ui/Graphic.h"
+
+#include <string>
+#include <vector>
+
+namespace sky {
+
+class Camera;
+
+// Marks its object as a navigation target.
+class HudNavigationElement : public Component {
+public:
+    Color markerColor{1, 0.8f, 0.1f, 1};
+    bool showDistance = true;
+    // Units: farther targets are not marked; 0 for no limit.
+    float maxDistance = 0;
+    // A short label drawn above the distance; may be empty.
+    std::string label;
+    static void Reflect(TypeBuilder<HudNavigationElement>& t);
+};
+
+class HudNavigationSystem : public Graphic {
+public:
+    // The body distances are measured from; the player manager sets it on every switch.
+    Ref<Transform> PlayerController;
+    // The view markers are projected with; the main camera when empty.
+    Ref<Camera> camera;
+    // Canvas units kept free along the screen border for pinned markers.
+    float borderMargin = 40;
+    // Canvas units across a marker.
+    float markerSize = 28;
+
+    struct Marker {
+        Ref<HudNavigationElement> element;
+        Vector2 screen{0, 0};  // pixels, bottom-left origin
+        float distance = 0;    // units from PlayerController
+        bool onScreen = false;
+        std::string text;      // the distance as shown ("42 m")
+    };
+    // Recomputed every frame (LateUpdate); for tests and the console.
+    const std::vector<Marker>& markers() const { return m_markers; }
+    // Recomputes the markers for a screen of this size now.
+    void Refresh(float screenWidth, float screenHeight, float scaleFactor = 1);
+
+    HudNavigationSystem() { raycastTarget = false; }
+    void LateUpdate() override;
+    void Draw(UiDrawContext& ctx, const Rect& screenRect, float groupAlpha) override;
+    static void Reflect(TypeBuilder<HudNavigationSystem>& t);
+
+private:
+    std::vector<Marker> m_markers;
+};
+
+}  // namespace sky
