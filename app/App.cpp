@@ -4,6 +4,7 @@
 #include "app/LinkOpeners.h"
 #include "app/Modules.h"
 #include "app/Options.h"
+#include "game/flow/Autoplay.h"
 #include "platform/control/ControlConsole.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
@@ -127,7 +128,9 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         // ------------------------------------------------------------------------------------
     }
 
-    if (o.control) {
+    if (o.autoplay) {
+        return skyline::RunAutoplay(*world, [&runner] { runner.Frame(); }, out);
+    } else if (o.control) {
         ControlConsole console(*world);
         runner.Attach(console);
         console.Serve(in, out);

@@ -1,6 +1,17 @@
 #include "app/Modules.h"
 
+#include "game/flow/FlowModule.h"
+
 #include "monetisation/VantoraModule.h"
+#include "platform/physics/PhysicsModule.h"
+#include "platform/navigation/NavigationModule.h"
+#include "platform/animation/AnimationModule.h"
+#include "platform/tween/TweenModule.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/input/InputModule.h"
+#include "platform/render/RenderModule.h"
+#include "platform/ui/UiModule.h"
+#include "platform/packages/PackagesModule.h"
 #include "platform/reflect/Registry.h"
 #include "platform/sdk/SdkModule.h"
 
@@ -11,8 +22,18 @@ namespace sky::app {
 
 void RegisterModules(Registry& registry) {
     // Engine layers (platform/), then monetisation/, then game/: one line per module.
+    RegisterPhysicsModule(registry);
+    RegisterNavigationModule(registry);
+    RegisterAnimationModule(registry);
+    RegisterTweenModule(registry);
+    RegisterAudioModule(registry);
+    RegisterInputModule(registry);
+    RegisterRenderModule(registry);
+    RegisterUiModule(registry);
+    RegisterPackagesModule(registry);
     RegisterSdkModule(registry);
     RegisterVantoraModule(registry);
+    skyline::RegisterFlowModule(registry);
 }
 
 }  // namespace sky::app

@@ -38,6 +38,8 @@ std::string UsageText() {
            "  --control            answer JSON requests on standard input, one per line, on\n"
            "                       standard output (docs/control-console.md); console lines go to\n"
            "                       standard error. Implies --headless\n"
+           "  --autoplay           play splash, menu, level selection, level 0 and the next level\n"
+           "                       headless, one line per screen; exit 0 when all happened\n"
            "  --seed N             seed of the random source (default: from the clock, logged)\n"
            "  --scene NAME         first scene, a file in <content>/scenes/ (default: Splash)\n"
            "  --frames N           run N frames, then exit\n"
@@ -64,6 +66,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         {"--help", [&] { o.help = true; }},
         {"--headless", [&] { o.headless = true; }},
         {"--control", [&] { o.control = true; }},
+        {"--autoplay", [&] { o.autoplay = true; }},
     };
     const std::map<std::string, Setter> valued = {
         {"--seed", [&](const std::string& v) -> std::string {
@@ -148,6 +151,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     if (o.help) return {o, {}};
     // The control console belongs to the headless runner.
     if (o.control) o.headless = true;
+    if (o.autoplay) o.headless = true;
     if (o.frames && o.seconds) return fail("--frames and --seconds cannot be combined");
     if (o.control && (o.frames || o.seconds))
         return fail("--frames and --seconds cannot be combined with --control (use the \"step\" and \"run\" requests)");

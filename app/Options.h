@@ -14,6 +14,8 @@ struct AppOptions {
     bool headless = false;
     // Read control requests on standard input (see docs/control-console.md).
     bool control = false;
+    // Play the whole flow headless and exit 0 only when every screen was reached. Implies --headless.
+    bool autoplay = false;
     // Random seed; unset picks one from the clock (and logs it, so the run can be repeated).
     std::optional<uint64_t> seed;
     std::string scene = "Splash";

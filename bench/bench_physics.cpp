@@ -59,9 +59,11 @@ struct City {
     btDiscreteDynamicsWorld& bullet() { return *physics->impl().dynamics; }
 };
 
+// Built once and never destroyed: the engine's per-thread world stack is gone by the time
+// static objects die at exit.
 City& TheCity() {
-    static City city;
-    return city;
+    static City* city = new City;
+    return *city;
 }
 
 int OurRays(City& c, size_t from, size_t n) {
@@ -88,7 +90,8 @@ int RawRays(City& c, size_t from, size_t n) {
 
 int OurOverlaps(City& c, size_t from, size_t n) {
     int found = 0;
-    for (size_t i = 0; i < n; ++i) found += static_cast<int>(c.physics->OverlapSphere(c.spheres[(from + i) % c.spheres.size()], City::kRadius).size());
+    for (size_t i = 0; i < n; ++i)
+        found += static_cast<int>(c.physics->OverlapSphere(c.spheres[(from + i) % c.spheres.size()], City::kRadius).size());
     return found;
 }
 

@@ -1,6 +1,7 @@
 #include "game/player/AnimationExit.h"
 
 #include "platform/animation/Animator.h"
+#include "platform/core/World.h"
 
 namespace skyline {
 

@@ -1,8 +1,8 @@
 #include "game/player/GenerateCollider.h"
 
+#include "game/player/detail/RenderMesh.h"
+#include "platform/core/World.h"
 #include "platform/physics/MeshCollider.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace skyline {
@@ -12,13 +12,8 @@ using namespace sky;
 namespace {
 // The physics copy of what the renderer draws.
 std::shared_ptr<TriangleMesh> CollisionMeshOf(const GameObject& object) {
-    const MeshFilter* filter = object.GetComponent<MeshFilter>();
-    std::shared_ptr<const Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
-    if (!mesh) return nullptr;
     auto tri = std::make_shared<TriangleMesh>();
-    tri->vertices.reserve(mesh->vertices().size());
-    for (const MeshVertex& v : mesh->vertices()) tri->vertices.push_back(v.position);
-    tri->indices.assign(mesh->indices().begin(), mesh->indices().end());
+    if (!detail::DrawnTriangles(object, tri->vertices, tri->indices)) return nullptr;
     return tri;
 }
 }  // namespace

@@ -65,7 +65,7 @@ public:
     // The point of the collider nearest to `position` (world space); `position` itself when
     // it lies inside. Meshes give the nearest point on their surface.
     Vector3 ClosestPoint(const Vector3& position) const;
-    // Casts a ray against this collider only (enabled or not, any layer).
+    // Casts a ray against this collider only, whatever its layer; false while it is disabled.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
 
     // The current shape description (fields as they are now).

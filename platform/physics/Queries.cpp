@@ -308,8 +308,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     im.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     OverlapCollector cb({layerMask, im.ReportsTriggers(triggers)}, &im.queryObject, out);
     im.dynamics->contactTest(&im.queryObject, cb);
-    std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (out.size() > 1) {
+        std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/render/detail/GlRenderBackend.h"
 
-#include "platform/render/detail/GlUtil.h"
+#include "platform/render/GlProgram.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

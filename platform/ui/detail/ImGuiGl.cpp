@@ -1,6 +1,6 @@
 #include "platform/ui/detail/ImGuiGl.h"
 
-#include "platform/render/detail/GlUtil.h"
+#include "platform/render/GlProgram.h"
 
 #include <epoxy/gl.h>
 

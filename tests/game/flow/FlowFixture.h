@@ -9,6 +9,7 @@
 #include "monetisation/remote/FirebaseManager.h"
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/AnimationModule.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/World.h"
 #include "platform/input/InputModule.h"

@@ -35,12 +35,13 @@ TEST_F(SceneFlowTest, LoadingShowsThePanelForFiveRealSecondsAtAnyTimeScale) {
         Loading* existing = Loading::Instance();
         Loading& loading = existing ? *existing : MakeLoading();
         world->time.timeScale = scale;
+        auto before = loading.currentLoad();
         loading.LoadScene("Next");
         EXPECT_TRUE(loading.LoadingPanel->activeSelf());
         RealSeconds(0.9f);
-        EXPECT_FALSE(loading.currentLoad()) << "the load starts after 1 s of real time";
+        EXPECT_EQ(loading.currentLoad(), before) << "the load starts after 1 s of real time";
         RealSeconds(0.2f);
-        ASSERT_TRUE(loading.currentLoad());
+        ASSERT_NE(loading.currentLoad(), before);
         Frames(10);
         ASSERT_TRUE(loading.currentLoad()->isDone);
         EXPECT_NE(world->Find("Marker"), nullptr);

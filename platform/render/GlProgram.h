@@ -1,5 +1,5 @@
 #pragma once
-// Small OpenGL helpers shared by the 3D renderer and the UI's draw-list renderer.
+// OpenGL shader programs for the 3D renderer and the UI's draw-list renderer.
 // Callers hold a current OpenGL 3.3 core context.
 #include <epoxy/gl.h>
 

@@ -1,4 +1,4 @@
-#include "platform/render/detail/GlUtil.h"
+#include "platform/render/GlProgram.h"
 
 #include <vector>
 

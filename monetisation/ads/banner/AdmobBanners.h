@@ -1,0 +1,71 @@
+#pragma once
+// The standard banner (adaptive full-width strip unless overridden) and the big banner
+// (medium rectangle) through AdMob banner views at the caller's positions. Keeps Vantora's
+// banner flags, which the app-open ads use to hide and restore visible banners. Every show
+// request replaces the view with a fresh one; a load notice that finds a hide request pending
+// hides the banner again.
+//
+// A scene singleton that must live as long as Vantora. Main thread; notices are handed to the
+// main thread first.
+#include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/core/AdManagers.h"
+#include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
+#include "platform/reflect/Registry.h"
+#include "platform/sdk/ads/AdMob.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vantora {
+
+class AdmobBanners : public sky::Component, public AdmobBannerAds {
+public:
+    static AdmobBanners* Instance();
+
+    std::shared_ptr<sky::admob::BannerView> SimplebannerView;
+    std::shared_ptr<sky::admob::BannerView> BigBannerView;
+    std::shared_ptr<sky::admob::AdRequest> SimpleBannerRequest;
+    std::shared_ptr<sky::admob::AdRequest> BigBannerRequest;
+    // CurrentSimpleBannerSize, CurrentSimpleBannerPosition, CurrentBigBannerPosition: see AdmobBannerAds.
+    bool isCurrentoverRideFirebaseSize = false;
+
+    void ShowBanner(sky::admob::AdSize adSize, sky::admob::AdPosition bannerPosition, bool overRideFirebaseSize) override;
+    void hideBanner() override;
+    void showBigBanner(sky::admob::AdPosition bigBannerPosition) override;
+    void hideBigBanner() override;
+    void log(std::string_view msg);
+
+    // Notices of the standard banner and of the big banner.
+    void SimpleHandleOnAdLoaded();
+    void SimpleHandleOnAdFailedToLoad(const sky::admob::LoadAdError& error);
+    void SimpleHandleOnAdOpened();
+    void SimpleHandleOnAdClosed();
+    void onBannerAdPaid(const sky::admob::AdValue& value);
+    void BigHandleOnAdLoaded();
+    void BigHandleOnAdFailedToLoad(const sky::admob::LoadAdError& error);
+    void BigHandleOnAdOpened();
+    void BigHandleOnAdClosed();
+    void onBigBannerAdPaid(const sky::admob::AdValue& value);
+
+    void Awake() override;
+    void OnDestroy() override;
+    static void Reflect(sky::TypeBuilder<AdmobBanners>& t);
+
+private:
+    struct Subscriptions {
+        std::vector<std::function<void()>> removers;
+        void Clear() {
+            for (auto& r : removers) r();
+            removers.clear();
+        }
+    };
+    void SubscribeSimple(sky::admob::BannerView& view);
+    void SubscribeBig(sky::admob::BannerView& view);
+    Subscriptions m_simpleSubs, m_bigSubs;
+    detail::MainThreadHop m_hop;
+    static inline sky::SceneSingleton<AdmobBanners> s_instance;
+};
+
+}  // namespace vantora

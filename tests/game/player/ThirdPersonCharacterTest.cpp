@@ -1,0 +1,143 @@
+#include "HeroFixture.h"
+
+#include <cmath>
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+struct CharacterTest : HeroFixture {
+    void SetUp() override {
+        BuildHero();
+        Seconds(0.5f);  // settle on the ground
+        ASSERT_TRUE(character->m_IsGrounded);
+    }
+};
+
+TEST_F(CharacterTest, StickLengthIsClampedToOneAndDrivesForward) {
+    struct Case { float v; float forward; };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{1.4f, 1.0f}}) {
+        // Straight ahead along the hero's facing: no turn, forward amount is the stick length.
+        character->Move({0, 0, c.v}, false, false, false);
+        EXPECT_NEAR(character->m_ForwardAmount, c.forward, 1e-4f) << c.v;
+        EXPECT_NEAR(character->m_TurnAmount, 0, 1e-4f);
+    }
+    Axis("Vertical", 0.5f);
+    Seconds(1.5f);
+    EXPECT_NEAR(animator->GetFloat("Forward"), 0.5f, 0.02f);
+    EXPECT_GT(hero->transform().position().z, 0.5f) << "root motion moves the hero forward";
+}
+
+TEST_F(CharacterTest, MoveIsProjectedOnTheGroundPlaneBeforeTurnAndForward) {
+    // On a 30 degree slope rising along +z, a level forward request keeps cos^2(30) of its length.
+    character->m_GroundNormal = Vec::Normalized(Vector3(0, std::cos(30 * Mathf::Deg2Rad), -std::sin(30 * Mathf::Deg2Rad)));
+    physics().SetGravity({0, 0, 0});
+    body->SetIsKinematic(true);
+    // Keep the ground check from replacing the normal: probe too short to reach anything.
+    hero->transform().SetPosition({0, 5, 0});
+    character->Move({0, 0, 1}, false, false, false);
+    // Airborne now (the probe missed), so the normal is up again; redo with the slope in place.
+    character->m_Climbing = false;
+    Vector3 n = Vec::Normalized(Vector3(0, std::cos(30 * Mathf::Deg2Rad), -std::sin(30 * Mathf::Deg2Rad)));
+    Vector3 local = Vec::ProjectOnPlane(Vector3(0, 0, 1), n);
+    EXPECT_NEAR(local.z, 0.75f, 1e-4f);
+    Box("Slope", {0, 4.0f, 0}, {10, 0.2f, 10}).transform().SetRotation(Quat::Euler(-30, 0, 0));
+    hero->transform().SetPosition({0, 4.05f, 0});
+    character->m_GroundCheckDistance = 1.0f;
+    character->Move({0, 0, 1}, false, false, false);
+    ASSERT_TRUE(character->m_IsGrounded);
+    EXPECT_NEAR(character->m_ForwardAmount, 0.75f, 0.01f);
+}
+
+TEST_F(CharacterTest, SpaceWhileCrouchedStandsUpAndASecondPressJumps) {
+    Tap(KeyCode::C);
+    Frames(3);
+    EXPECT_TRUE(control->crouch);
+    Release(KeyCode::C);  // the tap already went up; crouch is a toggle on the press
+    control->crouch = true;
+    Frames(3);
+    EXPECT_TRUE(character->m_Crouching);
+    EXPECT_NEAR(capsule->height, 0.9f, 1e-4f);
+    EXPECT_NEAR(capsule->center.y, 0.45f, 1e-4f);
+
+    Tap(KeyCode::Space);
+    Frames(3);
+    EXPECT_FALSE(control->crouch) << "the press stood the hero up";
+    EXPECT_NEAR(body->velocity().y, 0, 0.5f) << "no jump";
+    EXPECT_FALSE(character->m_Crouching);
+    EXPECT_NEAR(capsule->height, 1.8f, 1e-4f);
+
+    Seconds(0.3f);
+    Tap(KeyCode::Space);
+    Frames(2);
+    EXPECT_GT(body->velocity().y, 5.0f) << "the second press jumps";
+    EXPECT_FALSE(character->m_IsGrounded);
+}
+
+TEST_F(CharacterTest, StandingUpIsRefusedUnderALowCeiling) {
+    control->crouch = true;
+    Frames(3);
+    ASSERT_TRUE(character->m_Crouching);
+    Box("Ceiling", {0, 1.3f, 0}, {4, 0.2f, 4});
+    control->crouch = false;
+    Frames(5);
+    EXPECT_TRUE(character->m_Crouching);
+    EXPECT_NEAR(capsule->height, 0.9f, 1e-4f) << "the crouched capsule is kept";
+}
+
+TEST_F(CharacterTest, GroundProbeIsShortWhileRisingAndRestoredWhenFalling) {
+    Tap(KeyCode::Space);
+    Frames(6);
+    ASSERT_GT(body->velocity().y, 0);
+    EXPECT_FLOAT_EQ(character->m_GroundCheckDistance, 0.01f);
+    while (body->velocity().y >= 0) Frames(1);
+    Frames(2);
+    EXPECT_FLOAT_EQ(character->m_GroundCheckDistance, character->m_OrigGroundCheckDistance);
+    // Double gravity: a jump of 12 up lands after 2 x 12 / (2 x 9.81) = about 1.2 s.
+    Seconds(1.5f);
+    EXPECT_TRUE(character->m_IsGrounded);
+}
+
+TEST_F(CharacterTest, AirtimeArmsTheSwingAfterCanSwingDelay) {
+    Tap(KeyCode::Space);
+    Frames(3);
+    ASSERT_FALSE(character->m_IsGrounded);
+    Seconds(0.4f);
+    EXPECT_FALSE(swing->CanSwing);
+    Seconds(0.15f);
+    EXPECT_TRUE(swing->CanSwing);
+    Seconds(2.0f);  // landed
+    EXPECT_FALSE(swing->CanSwing);
+    EXPECT_FLOAT_EQ(character->jumpTimeCounter, 0);
+}
+
+TEST_F(CharacterTest, AttackAndDodgeKeysOnlyActOnTheGround) {
+    Tap(KeyCode::Y);
+    Frames(3);
+    EXPECT_TRUE(health->m_IsDodging);
+    EXPECT_EQ(State(), "Dodge");
+    Seconds(1.1f);
+    EXPECT_FALSE(health->m_IsDodging) << "a dodge lasts DodgeTime";
+
+    Tap(KeyCode::Space);
+    Frames(5);
+    ASSERT_FALSE(character->m_IsGrounded);
+    const float clicked = combat->m_LastClickedTime;
+    Tap(KeyCode::Mouse0);
+    Tap(KeyCode::Y);
+    Frames(3);
+    EXPECT_EQ(combat->m_LastClickedTime, clicked);
+    EXPECT_FALSE(health->m_IsDodging);
+}
+
+TEST_F(CharacterTest, DeadHeroGetsNoMoveRequests) {
+    health->isDead = true;
+    Axis("Vertical", 1);
+    Seconds(0.5f);
+    EXPECT_EQ(control->m_Move, Vector3(0, 0, 0));
+    EXPECT_NEAR(hero->transform().position().z, 0, 0.05f);
+}
+
+}  // namespace
+}  // namespace skyline::test
