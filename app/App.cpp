@@ -8,6 +8,7 @@
 #include "platform/control/ControlConsole.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
+#include "platform/render/Window.h"
 
 #include <atomic>
 #include <chrono>
@@ -79,9 +80,8 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     wo.contentRoot = o.contentRoot;
     wo.settingsPath = SettingsPath(o);
     wo.seed = o.seed ? *o.seed : ClockSeed();
-    // The window host needs a world made for it (audio device, renderer); until it is built
-    // in, every world is headless.
-    wo.headless = true;
+    // A window world opens the audio device and draws; a headless one keeps the same state.
+    wo.headless = !windowed;
     wo.echoConsole = true;
     if (wo.settingsPath != ":memory:") {
         std::error_code ec;
@@ -115,17 +115,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
 
     if (windowed) {
-        // ---- WINDOW HOST ------------------------------------------------------------------
-        // Window mode runs here once platform/render/Window.h is built in (link sky_render to
-        // skyline_app_lib and make the world with wo.headless = !windowed):
-        //     WindowOptions window;
-        //     window.screenshotPath = o.screenshotPath;
-        //     window.screenshotAt = o.screenshotAt.value_or(1.0);
-        //     return RunWindowed(*world, window);
-        // Until then the game runs headless, so ./scripts/run.sh still starts it.
-        err << "skyline: the game window is not built yet; running headless\n";
-        if (!o.screenshotPath.empty()) err << "skyline: no screenshot without the window\n";
-        // ------------------------------------------------------------------------------------
+        WindowOptions window;
+        window.screenshotPath = o.screenshotPath;
+        window.screenshotAt = o.screenshotAt.value_or(1.0);
+        return RunWindowed(*world, window);
     }
 
     if (o.autoplay) {

@@ -1,6 +1,7 @@
 #include "app/Modules.h"
 
 #include "game/flow/FlowModule.h"
+#include "game/player/PlayerModule.h"
 
 #include "monetisation/VantoraModule.h"
 #include "platform/physics/PhysicsModule.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/UiModule.h"
 #include "platform/packages/PackagesModule.h"
 #include "platform/reflect/Registry.h"
+
 #include "platform/sdk/SdkModule.h"
 
 // Adding a module: include its header here, call its Register function below, and link its
@@ -33,6 +35,7 @@ void RegisterModules(Registry& registry) {
     RegisterPackagesModule(registry);
     RegisterSdkModule(registry);
     RegisterVantoraModule(registry);
+    skyline::RegisterPlayerModule(registry);  // before flow: its stand-in PlayerManager steps aside
     skyline::RegisterFlowModule(registry);
 }
 

@@ -1,5 +1,6 @@
 #include "monetisation/VantoraModule.h"
 
+#include "monetisation/ads/AdsModule.h"
 #include "monetisation/core/Vantora.h"
 #include "monetisation/facade/AddsCalling.h"
 #include "monetisation/prompts/DailyNotification.h"
@@ -8,11 +9,14 @@
 #include "monetisation/remote/SetFirebaseDefaults.h"
 #include "platform/reflect/Registry.h"
 #include "platform/sdk/SdkModule.h"
+#include "platform/ui/UiModule.h"
 
 namespace sky {
 
 void RegisterVantoraModule(Registry& registry) {
     RegisterSdkModule(registry);
+    // The dialogs are UI templates.
+    RegisterUiModule(registry);
     registry.Register<vantora::Vantora>("Vantora");
     registry.Register<vantora::SetFirebaseDefaults>("SetFirebaseDefaults");
     registry.Register<vantora::AddsCalling>("AddsCalling");
@@ -22,6 +26,7 @@ void RegisterVantoraModule(Registry& registry) {
     registry.Register<vantora::RateUSManager>("RateUSManager");
     registry.Register<vantora::EmptyStarModel>("EmptyStarModel");
     registry.Register<vantora::DailyNotification>("DailyNotification");
+    vantora::RegisterAdsModule(registry);
 }
 
 }  // namespace sky

@@ -27,8 +27,10 @@ void PlayerAttack::Fire() {
     const Transform& muzzle = spawnPoint->transform();
     GameObject* bullet = world().Instantiate(bulletTemplate, muzzle.position(), muzzle.rotation());
     if (!bullet) return;
-    if (!bullet->GetComponent("PlayerBullet") && !bullet->AddComponent("PlayerBullet"))
-        world().console().Warning("PlayerAttack: no \"PlayerBullet\" component is registered; the bullet does no damage");
+    if (!bullet->GetComponent("PlayerBullet") && !bullet->AddComponent("PlayerBullet") && !m_warnedNoBullet) {
+        m_warnedNoBullet = true;
+        world().console().Warning("PlayerAttack: no \"PlayerBullet\" component is registered; bullets do no damage");
+    }
     if (Rigidbody* body = bullet->GetComponent<Rigidbody>()) body->SetVelocity(transform().forward() * kBulletSpeed);
     Collider* bulletCollider = bullet->GetComponentInChildren<Collider>();
     Collider* shooterCollider = transform().root().gameObject().GetComponent<Collider>();

@@ -28,6 +28,9 @@ public:
     void Awake() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<PlayerAttack>& t);
+
+private:
+    bool m_warnedNoBullet = false;
 };
 
 }  // namespace skyline

@@ -135,11 +135,22 @@ bool ThirdPersonCharacter::CeilingAbove() {
                                                      QueryTriggerInteraction::Ignore);
 }
 
+// Only when the shape really changes. The capsule is taken out of the body while it is
+// reshaped: reshaping a collider in place on a body crashes the physics layer for now.
+void ThirdPersonCharacter::SetCapsule(float height, const Vector3& center) {
+    CapsuleCollider& c = *m_Capsule;
+    if (c.height == height && c.center == center) return;
+    const bool wasEnabled = c.enabled();
+    c.SetEnabled(false);
+    c.center = center;
+    c.height = height;
+    c.SetEnabled(wasEnabled);
+}
+
 void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
     if (m_IsGrounded && crouch) {
         if (m_Crouching) return;
-        m_Capsule->SetHeight(m_Capsule->height / 2.0f);
-        m_Capsule->SetCenter(m_Capsule->center / 2.0f);
+        SetCapsule(m_Capsule->height / 2.0f, m_Capsule->center * k_Half);
         m_Crouching = true;
         return;
     }
@@ -147,8 +158,7 @@ void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
         m_Crouching = true;
         return;
     }
-    m_Capsule->SetHeight(m_CapsuleHeight);
-    m_Capsule->SetCenter(m_CapsuleCenter);
+    SetCapsule(m_CapsuleHeight, m_CapsuleCenter);
     m_Crouching = false;
 }
 

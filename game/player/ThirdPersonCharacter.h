@@ -80,6 +80,7 @@ private:
     void HandleGroundedMovement(bool crouch, bool jump);
     void HandleAirborneMovement();
     void ScaleCapsuleForCrouching(bool crouch);
+    void SetCapsule(float height, const sky::Vector3& center);
     void PreventStandingInLowHeadroom();
     bool CeilingAbove();
     void UpdateAnimator(const sky::Vector3& move);

@@ -103,40 +103,33 @@ void Vantora::startConsenting() {
     auto flags = m_threadFlags;
     auto logs = logChannel();
     sky::Console* console = &world().console();
-    // The consent notices run on the service thread: they only log through the shared channel
-    // and set the flag the per-frame step consumes.
-    consent->Update(request, [flags, logs, console, consent](std::optional<sky::sdk::FormError> error) {
-        if (error) {
-            logs->Write("Error in OnConsentInfoUpdated " + error->message);
-            flags->StartFirebaseInitialization.store(true);
-            return;
-        }
-        // Weak: a form left waiting is held by the service itself.
-        std::weak_ptr<sky::sdk::ConsentInformation> weak = consent;
-        consent->LoadAndShowConsentFormIfRequired([flags, console, weak](std::optional<sky::sdk::FormError> formError) {
-            if (formError) {
-                console->Error(formError->message);
-                flags->StartFirebaseInitialization.store(true);
-                return;
-            }
-            auto service = weak.lock();
-            if (service && service->CanRequestAds()) flags->StartFirebaseInitialization.store(true);
-        });
+    // Weak: the service holds its callbacks, and a callback holding the service would keep
+    // both alive for good.
+    std::weak_ptr<sky::sdk::ConsentInformation> weak = consent;
+    consent->Update(request, [flags, logs, console, weak](std::optional<sky::sdk::FormError> error) {
+        ConsentInfoUpdated(flags, logs, console, weak, std::move(error));
     });
 }
 
 void Vantora::OnConsentInfoUpdated(std::optional<sky::sdk::FormError> error) {
+    ConsentInfoUpdated(m_threadFlags, logChannel(), &world().console(), Services::Of(world()).consent(), std::move(error));
+}
+
+void Vantora::ConsentInfoUpdated(const std::shared_ptr<ThreadFlags>& flags, const std::shared_ptr<detail::LogChannel>& logs,
+                                 sky::Console* console, const std::weak_ptr<sky::sdk::ConsentInformation>& weak,
+                                 std::optional<sky::sdk::FormError> error) {
+    // Runs on the consent service's thread: it only logs through the shared channel and sets
+    // the flag that the per-frame step consumes.
     if (error) {
-        log("Error in OnConsentInfoUpdated " + error->message);
-        StartFirebaseInitialization.store(true);
+        logs->Write("Error in OnConsentInfoUpdated " + error->message);
+        flags->StartFirebaseInitialization.store(true);
         return;
     }
-    auto consent = Services::Of(world()).consent();
-    auto flags = m_threadFlags;
-    sky::Console* console = &world().console();
-    std::weak_ptr<sky::sdk::ConsentInformation> weak = consent;
+    auto consent = weak.lock();
+    if (!consent) return;
     consent->LoadAndShowConsentFormIfRequired([flags, console, weak](std::optional<sky::sdk::FormError> formError) {
         if (formError) {
+            // Straight to the error log: this one line is not subject to EnableLogs.
             console->Error(formError->message);
             flags->StartFirebaseInitialization.store(true);
             return;

@@ -187,6 +187,9 @@ public:
 
 private:
     static void Register(Vantora* self);
+    static void ConsentInfoUpdated(const std::shared_ptr<ThreadFlags>& flags, const std::shared_ptr<detail::LogChannel>& logs,
+                                   sky::Console* console, const std::weak_ptr<sky::sdk::ConsentInformation>& consent,
+                                   std::optional<sky::sdk::FormError> error);
     sky::Routine LiftOpenAdPause();
     void ProgressionEvent(const std::string& mode, const std::string& env, int level, const char* ending);
     void StopListeningForScenes();

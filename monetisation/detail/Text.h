@@ -14,6 +14,13 @@ inline std::string NumberText(double d) {
     return std::string(buf, r.ptr);
 }
 
+// A float in its shortest exact form as a float ("0.002", not its double widening).
+inline std::string NumberText(float f) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
 inline std::string Trim(const std::string& s) {
     const char* ws = " \t\n\r\f\v";
     size_t b = s.find_first_not_of(ws);

@@ -61,29 +61,30 @@ void RateUsOrientationManager::Reflect(sky::TypeBuilder<RateUsOrientationManager
         .Field("PortraitDialog", &RateUsOrientationManager::PortraitDialog);
 }
 
-void RateUSManager::SetLabel(const std::string& text) {
-    label = text;
-    // The label widget shows it when it offers SetText.
-    if (sky::GameObject* go = NotNowButtonTxt.Get())
-        if (sky::Component* c = go->GetComponent("Text"); c && c->Type() && c->Type()->FindOperation("SetText"))
-            sky::CallOperation(*c, "Text", "SetText", sky::OpArg(text));
-}
-
 void RateUSManager::OnEnable() {
     for (auto& star : filledStars)
         if (star) star->SetActive(false);
-    SetLabel("Not Now");
+    // Through a reference: the button may outlive this layout's manager.
+    NotNowBtn->onClick.AddListener([self = sky::Ref<RateUSManager>(this)] {
+        if (RateUSManager* m = self.Get()) m->closeButtonPressed();
+    });
+    NotNowButtonTxt->SetText("Not Now");
+}
+
+void RateUSManager::OnDisable() {
+    // The button may already be gone when the whole dialog is torn down.
+    if (sky::Button* b = NotNowBtn.Get()) b->onClick.RemoveAllListeners();
 }
 
 void RateUSManager::onRateClicked(int index) {
     mIndex = index;
     for (size_t i = 0; i < filledStars.size(); ++i)
         if (filledStars[i]) filledStars[i]->SetActive(static_cast<int>(i) < index);
-    SetLabel("Submit");
+    NotNowButtonTxt->SetText("Submit");
 }
 
 void RateUSManager::closeButtonPressed() {
-    bool submitted = label == "Submit";
+    bool submitted = NotNowButtonTxt->text == "Submit";
     gameObject().SetActive(false);
     if (parentObj) parentObj->SetActive(false);
     if (submitted) {
@@ -113,7 +114,6 @@ void RateUSManager::Reflect(sky::TypeBuilder<RateUSManager>& t) {
         .Field("NotNowBtn", &RateUSManager::NotNowBtn)
         .Field("parentObj", &RateUSManager::parentObj)
         .Field("mIndex", &RateUSManager::mIndex)
-        .Field("label", &RateUSManager::label)
         .Field("levelCompleteComponent", &RateUSManager::levelCompleteComponent)
         .Field("levelCompleteOperation", &RateUSManager::levelCompleteOperation)
         .Op("onRateClicked", &RateUSManager::onRateClicked)
@@ -122,6 +122,17 @@ void RateUSManager::Reflect(sky::TypeBuilder<RateUSManager>& t) {
 
 void EmptyStarModel::onRateClicked() {
     if (RateUSManager* m = manager.Get()) m->onRateClicked(currentIndex);
+}
+
+void EmptyStarModel::OnEnable() {
+    if (sky::Button* b = GetComponent<sky::Button>())
+        b->onClick.AddListener([self = sky::Ref<EmptyStarModel>(this)] {
+            if (EmptyStarModel* s = self.Get()) s->onRateClicked();
+        });
+}
+
+void EmptyStarModel::OnDisable() {
+    if (sky::Button* b = GetComponent<sky::Button>()) b->onClick.RemoveAllListeners();
 }
 
 void EmptyStarModel::Reflect(sky::TypeBuilder<EmptyStarModel>& t) {

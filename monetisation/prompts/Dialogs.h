@@ -3,12 +3,13 @@
 // each with a landscape and a portrait layout (templates/vantora/NoInternetDialog.json and
 // RateUsDialog.json).
 //
-// The rating dialog's button label lives in `label` (what the player reads); NotNowButtonTxt and
-// NotNowBtn name the label and button objects of the layout, whose widgets are wired in the
-// template (the button's click calls closeButtonPressed, each star's click calls its
-// EmptyStarModel.onRateClicked).
+// The no-internet buttons are wired in the template (retry, quite). The rating dialog wires its
+// buttons itself while a layout is active: the single button calls closeButtonPressed, each star
+// button its EmptyStarModel.onRateClicked; switching a layout off removes those handlers again.
 #include "platform/core/Component.h"
 #include "platform/reflect/Registry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 #include <string>
 #include <vector>
@@ -45,13 +46,15 @@ public:
 
 class RateUSManager : public sky::Component {
 public:
+    // The filled-star images, in star order.
     std::vector<sky::Ref<sky::GameObject>> filledStars;
-    sky::Ref<sky::GameObject> NotNowButtonTxt;
-    sky::Ref<sky::GameObject> NotNowBtn;
+    // The single button's label: "Not Now" until a star is chosen, then "Submit".
+    sky::Ref<sky::Text> NotNowButtonTxt;
+    sky::Ref<sky::Button> NotNowBtn;
+    // The rating dialog object, closed with the layout.
     sky::Ref<sky::GameObject> parentObj;
+    // The star value chosen last.
     int mIndex = 0;
-    // The button's label: "Not Now" until a star is chosen, then "Submit".
-    std::string label = "Not Now";
     // Called when the dialog closes: the HUD that shows the level-complete panel, found by its
     // registered type in the loaded scenes (the game lives above the library).
     std::string levelCompleteComponent = "UiManager";
@@ -61,18 +64,20 @@ public:
     void closeButtonPressed();
 
     void OnEnable() override;
+    void OnDisable() override;
     static void Reflect(sky::TypeBuilder<RateUSManager>& t);
-
-private:
-    void SetLabel(const std::string& text);
 };
 
+// On each star button: a press reports this star's value to the layout's manager.
 class EmptyStarModel : public sky::Component {
 public:
     sky::Ref<RateUSManager> manager;
+    // 1 for the first star up to 5 for the fifth.
     int currentIndex = 0;
 
     void onRateClicked();
+    void OnEnable() override;
+    void OnDisable() override;
     static void Reflect(sky::TypeBuilder<EmptyStarModel>& t);
 };
 

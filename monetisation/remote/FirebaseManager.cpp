@@ -164,6 +164,7 @@ void FirebaseManager::StartOpenAdManager(bool admob) {
         return;
     }
     m->CallFromFirebase_StartOpenAdFuntionality.store(true);
+    log(std::string("Start call sent to ") + (admob ? "AdmobOpenAds" : "MaxOpenAds") + " to initialise the ad SDKs.");
 }
 
 void FirebaseManager::FetchComplete(const Task<Unit>& fetchTask) {

@@ -63,6 +63,19 @@ World::World(WorldOptions options) : m_options(std::move(options)), m_assets(m_o
     m_invokes = std::make_unique<InvokeQueue>();
     m_settings = std::make_unique<Settings>(m_options.settingsPath);
     m_sceneManager = std::make_unique<SceneManager>(*this);
+    for (auto& [key, init] : Initializers()) init(*this);
+}
+
+std::vector<std::pair<std::string, std::function<void(World&)>>>& World::Initializers() {
+    static std::vector<std::pair<std::string, std::function<void(World&)>>> list;
+    return list;
+}
+
+void World::AddInitializer(std::string key, std::function<void(World&)> initializer) {
+    auto& list = Initializers();
+    for (const auto& [k, f] : list)
+        if (k == key) return;
+    list.emplace_back(std::move(key), std::move(initializer));
 }
 
 World::~World() {

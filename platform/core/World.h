@@ -24,6 +24,7 @@
 #include "platform/core/Time.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,11 @@ public:
 
     // The world of this thread: the most recently constructed one still alive.
     static World* Current();
+
+    // Set-up that every new World runs at the end of its construction, in the order added:
+    // modules install their asset loaders here (loaders belong to each World). Add during
+    // start-up registration only; adding the same key twice keeps the first.
+    static void AddInitializer(std::string key, std::function<void(World&)> initializer);
 
     // Runs one frame whose real duration is unscaledDeltaTime seconds.
     void Frame(float unscaledDeltaTime);
@@ -174,6 +180,7 @@ private:
     struct RoutineScheduler;
     struct InvokeQueue;
     void ReportCallbackError(const Component* c, const char* callback, const std::exception& e);
+    static std::vector<std::pair<std::string, std::function<void(World&)>>>& Initializers();
     void RunFixedSteps();
     void RemoveDestroyed();
     void DestroyNow(GameObject& go);

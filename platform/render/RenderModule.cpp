@@ -68,6 +68,7 @@ void RegisterRenderModule(Registry& registry) {
     registry.Register<ParticleSystem>("ParticleSystem");
     registry.Register<ParticleSystemRenderer, Renderer>("ParticleSystemRenderer");
     registry.Register<HumanoidFigure, Renderer>("HumanoidFigure");
+    World::AddInitializer("render.assets", [](World& world) { InstallRenderAssetLoaders(world); });
 
     static bool handlersAdded = false;
     if (handlersAdded) return;

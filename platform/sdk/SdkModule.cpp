@@ -4,7 +4,9 @@
 #include "platform/reflect/Registry.h"
 #include "platform/sdk/QualityControl.h"
 #include "platform/sdk/Services.h"
+#include "platform/sdk/ads/AdsConsole.h"
 #include "platform/sdk/sandbox/AnalyticsSandbox.h"
+#include "platform/sdk/sandbox/ConsentFormView.h"
 #include "platform/sdk/sandbox/ConsentSandbox.h"
 #include "platform/sdk/sandbox/DeviceSandboxes.h"
 #include "platform/sdk/sandbox/FirebaseAppSandbox.h"
@@ -243,7 +245,7 @@ void NotificationsRequest(Services& s, const json& r, json& answer) {
 
 void SandboxRequest(World& world, const json& r, json& answer) {
     auto* v = Opt(r, "service");
-    if (!v) throw ControlError("\"service\" is required: consent, firebase, remoteconfig, network, update, review or notifications");
+    if (!v) throw ControlError("\"service\" is required: consent, firebase, remoteconfig, network, update, review, notifications or ads");
     std::string service = Str(*v, "service");
     Services& s = Services::Of(world);
     answer["service"] = service;
@@ -254,6 +256,7 @@ void SandboxRequest(World& world, const json& r, json& answer) {
     else if (service == "update") UpdateRequest(s, r, answer);
     else if (service == "review") ReviewRequest(s, r, answer);
     else if (service == "notifications") NotificationsRequest(s, r, answer);
+    else if (service == "ads") AdsSandboxRequest(world, r, answer);
     else throw ControlError("unknown service \"" + service + "\"");
 }
 }  // namespace
@@ -261,6 +264,7 @@ void SandboxRequest(World& world, const json& r, json& answer) {
 void RegisterSdkModule(Registry& registry) {
     static bool done = false;
     registry.Register<sdk::QualityControl>("QualityControl");
+    registry.Register<sdk::ConsentFormView>("ConsentFormView");
     if (done) return;
     done = true;
     ControlConsole::AddGlobalHandler("events", EventsRequest);

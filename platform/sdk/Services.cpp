@@ -1,6 +1,7 @@
 #include "platform/sdk/Services.h"
 
 #include "platform/sdk/sandbox/AnalyticsSandbox.h"
+#include "platform/sdk/sandbox/ConsentFormView.h"
 #include "platform/sdk/sandbox/ConsentSandbox.h"
 #include "platform/sdk/sandbox/DeviceSandboxes.h"
 #include "platform/sdk/sandbox/FirebaseAppSandbox.h"
@@ -42,8 +43,27 @@ std::string Services::DataPath(const char* settingKey, const char* envVar, const
 std::shared_ptr<UtcClock> Services::clock() { return m_clock; }
 
 std::shared_ptr<ConsentInformation> Services::consent() {
-    if (!m_consent) m_consent = std::make_shared<ConsentSandbox>(Context<ConsentSandbox>(*this, m_world, m_clock, m_threading));
+    if (!m_consent) {
+        auto sandbox = std::make_shared<ConsentSandbox>(Context<ConsentSandbox>(*this, m_world, m_clock, m_threading));
+        // The form goes on screen from the main thread, whichever thread asked for it.
+        sandbox->SetFormShownHandler([this] { m_mainThread.Post([this] { ShowConsentForm(); }); });
+        m_consent = std::move(sandbox);
+    }
     return m_consent;
+}
+
+void Services::ShowConsentForm() {
+    ConsentSandbox* c = consentSandbox();
+    if (!c || !c->formPending()) return;
+    if (m_world.FindObjectOfType<ConsentFormView>()) return;
+    // Without the form's file the form still waits, for the control console's answer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(m_world.assets().root() / ConsentFormView::kTemplate, ec)) {
+        m_world.console().Warning(std::string("Consent sandbox: no ") + ConsentFormView::kTemplate +
+                                  "; answer the form with the console's \"sandbox\" consent \"respond\"");
+        return;
+    }
+    if (GameObject* form = m_world.Instantiate(Template{ConsentFormView::kTemplate})) m_world.DontDestroyOnLoad(*form);
 }
 
 std::shared_ptr<FirebaseApp> Services::firebaseApp() {

@@ -95,6 +95,8 @@ public:
     std::string DataPath(const char* settingKey, const char* envVar, const char* fileName) const;
 
 private:
+    // Puts the consent sandbox's waiting form on screen (main thread).
+    void ShowConsentForm();
     World& m_world;
     Threading m_threading = Threading::Worker;
     MainThreadQueue m_mainThread;

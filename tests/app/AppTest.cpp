@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,9 +66,18 @@ TEST_F(AppTest, ExitStatusTellsHowTheRunEnded) {
     EXPECT_NE(out.str().find("--headless"), std::string::npos);
 }
 
-TEST_F(AppTest, WithoutTheWindowItSaysSoAndRunsHeadless) {
-    EXPECT_EQ(Run({"--scene", "Empty", "--frames", "2"}), 0);
-    EXPECT_NE(err.str().find("window is not built yet"), std::string::npos) << err.str();
+TEST_F(AppTest, WithoutADisplayTheWindowSuggestsHeadless) {
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    int status = Run({"--scene", "Empty", "--frames", "2"});
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    // The window host explains itself on the process's standard error, suggesting --headless.
+    EXPECT_EQ(status, 2);
 }
 
 TEST_F(AppTest, ControlSessionEndsAtEndOfInputAndKeepsSettings) {

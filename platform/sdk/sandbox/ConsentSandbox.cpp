@@ -51,6 +51,7 @@ void ConsentSandbox::SetStatusLocked(ConsentStatus s) {
 
 void ConsentSandbox::Update(const ConsentRequestParameters& parameters, ConsentCallback done) {
     std::optional<FormError> error;
+    ConsentStatus status;
     {
         std::lock_guard lock(m_mutex);
         m_lastParameters = parameters;
@@ -61,25 +62,46 @@ void ConsentSandbox::Update(const ConsentRequestParameters& parameters, ConsentC
         } else if (m_status != ConsentStatus::Obtained) {
             SetStatusLocked(ConsentStatus::Required);
         }
+        status = m_status;
     }
+    // The service's own trace of the request, so a run's log shows where consent stands.
+    if (error) m_ctx.console->Log("Consent: information update failed: " + error->message);
+    else m_ctx.console->Log(std::string("Consent: information updated, status ") + ConsentStatusName(status));
     Notify(std::move(done), std::move(error));
 }
 
 void ConsentSandbox::LoadAndShowConsentFormIfRequired(ConsentCallback closed) {
     std::optional<FormError> error;
+    std::function<void()> shown;
+    bool waiting = false;
     {
         std::lock_guard lock(m_mutex);
         if (!m_behaviour.formError.empty()) {
             error = FormError{2, m_behaviour.formError};
+        } else if (m_status == ConsentStatus::Required && m_behaviour.answer == "wait") {
+            m_pendingForm = std::move(closed);
+            m_ctx.console->Log("Consent: form shown, waiting for an answer");
+            shown = m_formShown;
+            waiting = true;
         } else if (m_status == ConsentStatus::Required) {
-            if (m_behaviour.answer == "wait") {
-                m_pendingForm = std::move(closed);
-                return;
-            }
             if (m_behaviour.answer == "accept") SetStatusLocked(ConsentStatus::Obtained);
+            m_ctx.console->Log("Consent: form shown and answered \"" + m_behaviour.answer + "\", status " +
+                               ConsentStatusName(m_status));
+        } else {
+            m_ctx.console->Log(std::string("Consent: no form needed, status ") + ConsentStatusName(m_status));
         }
     }
+    if (waiting) {
+        if (shown) shown();
+        return;
+    }
+    if (error) m_ctx.console->Log("Consent: form failed: " + error->message);
     Notify(std::move(closed), std::move(error));
+}
+
+void ConsentSandbox::SetFormShownHandler(std::function<void()> handler) {
+    std::lock_guard lock(m_mutex);
+    m_formShown = std::move(handler);
 }
 
 bool ConsentSandbox::AnswerForm(const std::string& answer) {
@@ -91,6 +113,7 @@ bool ConsentSandbox::AnswerForm(const std::string& answer) {
         cb = std::move(m_pendingForm);
         m_pendingForm = nullptr;
         if (answer == "accept") SetStatusLocked(ConsentStatus::Obtained);
+        m_ctx.console->Log("Consent: form answered \"" + answer + "\", status " + ConsentStatusName(m_status));
     }
     Notify(std::move(cb), std::nullopt);
     return true;

@@ -11,6 +11,7 @@
 #include "platform/sdk/Consent.h"
 #include "platform/sdk/sandbox/SandboxContext.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ public:
     // Forgets the stored status (the next run is a first run again).
     void ResetStatus();
     std::optional<ConsentRequestParameters> lastParameters() const;
+    // Called, on the thread that asked for the form, each time a form starts waiting for an
+    // answer (the services put it on screen from there).
+    void SetFormShownHandler(std::function<void()> handler);
 
 private:
     void Notify(ConsentCallback cb, std::optional<FormError> error);
@@ -53,6 +57,7 @@ private:
     Behaviour m_behaviour;
     ConsentStatus m_status = ConsentStatus::Unknown;
     ConsentCallback m_pendingForm;
+    std::function<void()> m_formShown;
     std::optional<ConsentRequestParameters> m_lastParameters;
 };
 

@@ -114,10 +114,13 @@ Task<Unit> RemoteConfigSandbox::FetchAsync(std::chrono::seconds cacheExpiration)
     }
     std::string error;
     bool canceled = false;
+    // One line per fetch, as the service reports its fetches in the device log.
     if (outcome == "fail") {
         error = "The fetch failed: the service could not be reached";
+        m_ctx.console->Log("Remote Config: fetch failed (" + error + ")");
     } else if (outcome == "cancel") {
         canceled = true;
+        m_ctx.console->Log("Remote Config: fetch cancelled");
     } else {
         int64_t now = ToUnixMillis(m_ctx.clock->Now());
         int64_t age = now - m_fetchTimeMs;
@@ -131,9 +134,13 @@ Task<Unit> RemoteConfigSandbox::FetchAsync(std::chrono::seconds cacheExpiration)
                 m_lastStatus = FetchInfo::LastFetchStatus::Success;
                 Persist(kFetchedKey, published);
                 m_ctx.settings->SetInt(kFetchTimeKey, now);
+                m_ctx.console->Log("Remote Config: fetched " + std::to_string(published.size()) + " published values");
             } else {
                 m_ctx.console->Error("Remote Config: " + error);
             }
+        } else {
+            m_ctx.console->Log("Remote Config: fetch served from the cache (fetched " + std::to_string(age / 60000) +
+                               " min ago)");
         }
     }
     if (!error.empty() || canceled) {
@@ -165,6 +172,8 @@ Task<bool> RemoteConfigSandbox::ActivateAsync() {
         }
     }
     if (!fail) Persist(kActiveKey, snapshot);
+    m_ctx.console->Log(fail ? std::string("Remote Config: activation failed")
+                            : "Remote Config: activated " + std::to_string(snapshot.size()) + " fetched values");
     m_ctx.worker->Run(threading, [tcs, fail, changed]() mutable {
         if (fail) tcs.SetException("Activation failed: the fetched values could not be stored");
         else tcs.SetResult(changed);

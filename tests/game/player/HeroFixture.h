@@ -24,6 +24,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Registry.h"
+#include "platform/render/RenderModule.h"
 #include "platform/tween/TweenModule.h"
 #include "platform/ui/UiModule.h"
 
@@ -39,6 +40,7 @@ inline sky::WorldOptions HeroWorldOptions() {
         sky::RegisterAudioModule(r);
         sky::RegisterInputModule(r);
         sky::RegisterTweenModule(r);
+        sky::RegisterRenderModule(r);
         sky::RegisterUiModule(r);
         sky::RegisterPackagesModule(r);
         RegisterPlayerModule(r);

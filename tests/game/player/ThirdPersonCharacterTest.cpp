@@ -30,33 +30,22 @@ TEST_F(CharacterTest, StickLengthIsClampedToOneAndDrivesForward) {
 }
 
 TEST_F(CharacterTest, MoveIsProjectedOnTheGroundPlaneBeforeTurnAndForward) {
-    // On a 30 degree slope rising along +z, a level forward request keeps cos^2(30) of its length.
-    character->m_GroundNormal = Vec::Normalized(Vector3(0, std::cos(30 * Mathf::Deg2Rad), -std::sin(30 * Mathf::Deg2Rad)));
-    physics().SetGravity({0, 0, 0});
-    body->SetIsKinematic(true);
-    // Keep the ground check from replacing the normal: probe too short to reach anything.
-    hero->transform().SetPosition({0, 5, 0});
-    character->Move({0, 0, 1}, false, false, false);
-    // Airborne now (the probe missed), so the normal is up again; redo with the slope in place.
-    character->m_Climbing = false;
-    Vector3 n = Vec::Normalized(Vector3(0, std::cos(30 * Mathf::Deg2Rad), -std::sin(30 * Mathf::Deg2Rad)));
-    Vector3 local = Vec::ProjectOnPlane(Vector3(0, 0, 1), n);
-    EXPECT_NEAR(local.z, 0.75f, 1e-4f);
+    // A 30 degree slope rising along +z: a level forward request keeps cos^2(30) = 0.75.
     Box("Slope", {0, 4.0f, 0}, {10, 0.2f, 10}).transform().SetRotation(Quat::Euler(-30, 0, 0));
+    physics().SyncTransforms();
+    body->SetIsKinematic(true);
     hero->transform().SetPosition({0, 4.05f, 0});
     character->m_GroundCheckDistance = 1.0f;
     character->Move({0, 0, 1}, false, false, false);
     ASSERT_TRUE(character->m_IsGrounded);
+    EXPECT_NEAR(character->m_GroundNormal.z, -0.5f, 1e-3f);
     EXPECT_NEAR(character->m_ForwardAmount, 0.75f, 0.01f);
 }
 
 TEST_F(CharacterTest, SpaceWhileCrouchedStandsUpAndASecondPressJumps) {
-    Tap(KeyCode::C);
+    Hold(KeyCode::C);  // crouching lasts while C is held
     Frames(3);
     EXPECT_TRUE(control->crouch);
-    Release(KeyCode::C);  // the tap already went up; crouch is a toggle on the press
-    control->crouch = true;
-    Frames(3);
     EXPECT_TRUE(character->m_Crouching);
     EXPECT_NEAR(capsule->height, 0.9f, 1e-4f);
     EXPECT_NEAR(capsule->center.y, 0.45f, 1e-4f);
@@ -68,6 +57,7 @@ TEST_F(CharacterTest, SpaceWhileCrouchedStandsUpAndASecondPressJumps) {
     EXPECT_FALSE(character->m_Crouching);
     EXPECT_NEAR(capsule->height, 1.8f, 1e-4f);
 
+    Release(KeyCode::C);
     Seconds(0.3f);
     Tap(KeyCode::Space);
     Frames(2);
@@ -113,8 +103,10 @@ TEST_F(CharacterTest, AirtimeArmsTheSwingAfterCanSwingDelay) {
 }
 
 TEST_F(CharacterTest, AttackAndDodgeKeysOnlyActOnTheGround) {
+    // The dodge key is read inside the physics step: give the frame of the press one.
     Tap(KeyCode::Y);
-    Frames(3);
+    world.Frame(0.02f);
+    Frames(8);  // past the 0.1 s cross-fade
     EXPECT_TRUE(health->m_IsDodging);
     EXPECT_EQ(State(), "Dodge");
     Seconds(1.1f);
@@ -126,7 +118,8 @@ TEST_F(CharacterTest, AttackAndDodgeKeysOnlyActOnTheGround) {
     const float clicked = combat->m_LastClickedTime;
     Tap(KeyCode::Mouse0);
     Tap(KeyCode::Y);
-    Frames(3);
+    world.Frame(0.02f);
+    Frames(2);
     EXPECT_EQ(combat->m_LastClickedTime, clicked);
     EXPECT_FALSE(health->m_IsDodging);
 }

@@ -92,6 +92,9 @@ protected:
         layout.SetActive(false);
         manager = layout.AddComponent<RateUSManager>();
         for (int i = 0; i < 5; ++i) manager->filledStars.push_back(&world->CreateGameObject("Star", &layout.transform()));
+        auto& button = world->CreateGameObject("NotNowBtn", &layout.transform());
+        manager->NotNowBtn = button.AddComponent<sky::Button>();
+        manager->NotNowButtonTxt = world->CreateGameObject("Label", &button.transform()).AddComponent<sky::Text>();
         manager->parentObj = &root;
         om->LandscapeDialog = &layout;
         om->PortraitDialog = &world->CreateGameObject("Portrait", &root.transform());
@@ -108,12 +111,12 @@ protected:
 TEST_F(RatingDialog, GoodRatingLeadsToGooglesFlowOnce) {
     ASSERT_TRUE(v->ShowRateUsDialog(3));
     EXPECT_TRUE(manager->gameObject().activeSelf());
-    EXPECT_EQ(manager->label, "Not Now");
+    EXPECT_EQ(manager->NotNowButtonTxt->text, "Not Now");
     manager->onRateClicked(4);
     int filled = 0;
     for (auto& s : manager->filledStars) filled += s->activeSelf();
     EXPECT_EQ(filled, 4);
-    EXPECT_EQ(manager->label, "Submit");
+    EXPECT_EQ(manager->NotNowButtonTxt->text, "Submit");
     manager->closeButtonPressed();
     EXPECT_EQ(v->getUserReviewValue(), 1);
     EXPECT_EQ(Events("UserRatedInGame"), 1u);

@@ -61,6 +61,7 @@ void MaxSandbox::SetUserId(const std::string& id) { std::lock_guard l(m_mutex); 
 void MaxSandbox::SetIsAgeRestrictedUser(bool r) { std::lock_guard l(m_mutex); m_privacy.ageRestricted = r; }
 void MaxSandbox::SetDoNotSell(bool d) { std::lock_guard l(m_mutex); m_privacy.doNotSell = d; }
 MaxSandbox::Privacy MaxSandbox::privacy() const { std::lock_guard l(m_mutex); return m_privacy; }
+int MaxSandbox::loadRequests(AdFormat f) const { std::lock_guard l(m_mutex); return m_loadRequests[static_cast<size_t>(f)]; }
 int MaxSandbox::initializeCalls() const { std::lock_guard l(m_mutex); return m_initCalls; }
 bool MaxSandbox::IsInitialized() const { std::lock_guard l(m_mutex); return m_initialized; }
 
@@ -95,6 +96,7 @@ void MaxSandbox::ShowMediationDebugger() {
 void MaxSandbox::Load(AdFormat f, const std::string& adUnitId) {
     {
         std::lock_guard l(m_mutex);
+        ++m_loadRequests[static_cast<size_t>(f)];
         Unit& u = m_units[{f, adUnitId}];
         // MAX ignores a load for a unit that is loading or holds a ready ad.
         if (u.loading || (u.ready && !(f == AdFormat::AppOpen && m_core->utcNow() - u.loadedAt >= kAppOpenAdLifetime))) return;

@@ -56,6 +56,8 @@ public:
     };
     Privacy privacy() const;
     int initializeCalls() const;
+    // Load calls per kind, including those MAX ignored because the unit was loading or ready.
+    int loadRequests(AdFormat f) const;
     AdSandbox& core() { return *m_core; }
     void Deliver(std::function<void()> notice);
     static max::ErrorInfo LoadError(LoadOutcome outcome);
@@ -84,6 +86,7 @@ private:
     int m_initCalls = 0;
     std::map<std::pair<AdFormat, std::string>, Unit> m_units;
     std::map<std::pair<AdFormat, std::string>, uint64_t> m_views;
+    std::array<int, kAdFormatCount> m_loadRequests{};
 };
 
 }  // namespace sky::sdk

@@ -1,0 +1,41 @@
+#pragma once
+// App-open ads through AdMob, and the ad SDKs' start-up when AdMob serves app-open ads: AdMob
+// first, then AppLovin MAX when interstitials or rewarded videos use it. The first ad shows
+// over the main menu as it loads from the splash; later ones on returns to the application
+// when ShowMultipleOpenAds is set. When MAX serves app-open ads, a return to the application
+// is handed to MaxOpenAds, so that the network that serves app-open ads shows them.
+//
+// A scene singleton that must live as long as Vantora; dormant until the remote configuration
+// sets CallFromFirebase_StartOpenAdFuntionality.
+#include "monetisation/ads/appopen/OpenAdsManager.h"
+#include "platform/core/Singleton.h"
+#include "platform/sdk/ads/AdMob.h"
+
+#include <memory>
+
+namespace vantora {
+
+class AdmobOpenAds : public OpenAdsManager {
+public:
+    static AdmobOpenAds* Instance();
+
+    std::shared_ptr<sky::admob::AppOpenAd> appOpenAd;
+    std::shared_ptr<sky::admob::AdRequest> adRequest;
+
+    void InternalOpeanAdOnStartup() override;
+    void LoadOpenAds() override;
+    bool IsOpenAdAvailable() override;
+    void showOpenAdInternal() override;
+    void checkForOpenAdsOnStateChanged(bool focus) override;
+
+    void Awake() override;
+    static void Reflect(sky::TypeBuilder<AdmobOpenAds>& t);
+
+private:
+    void StartMax();
+    void Subscribe(const std::shared_ptr<sky::admob::AppOpenAd>& ad);
+    std::vector<std::function<void()>> m_maxInitSubscription;
+    static inline sky::SceneSingleton<AdmobOpenAds> s_instance;
+};
+
+}  // namespace vantora

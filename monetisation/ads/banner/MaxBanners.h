@@ -1,0 +1,54 @@
+#pragma once
+// The standard banner and the big banner (MREC) through AppLovin MAX at the caller's
+// positions: adaptive ("adaptive_banner" extra) unless overridden, else an opaque black
+// background. Keeps Vantora's banner flags like AdmobBanners; logs the "ad_impression" revenue
+// event of each banner impression once Firebase is ready.
+//
+// A scene singleton that must live as long as Vantora. Main thread; MAX notices (subscribed at
+// start) are handed to the main thread first.
+#include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/core/AdManagers.h"
+#include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
+#include "platform/reflect/Registry.h"
+#include "platform/sdk/ads/AppLovinMax.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vantora {
+
+class MaxBanners : public sky::Component, public MaxBannerAds {
+public:
+    static MaxBanners* Instance();
+
+    // CurrentSimpleBannerPosition, CurrentBigBannerPosition: see MaxBannerAds.
+    bool isBannerOverridden = false;
+
+    void ShowBanner(sky::max::BannerPosition bannerPosition, bool overRideFirebaseSize) override;
+    void hideBanner() override;
+    void showBigBanner(sky::max::AdViewPosition bigBannerPosition) override;
+    void hideBigBanner() override;
+    void log(std::string_view msg);
+
+    void SimpleHandleOnAdLoaded(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
+    void SimpleHandleOnAdFailedToLoad(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
+    void OnAdRevenuePaidEventBanner(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
+    void BigHandleOnAdLoaded(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
+    void BigHandleOnAdFailedToLoad(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
+    void OnAdRevenuePaidEventBigBanner(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    static void Reflect(sky::TypeBuilder<MaxBanners>& t);
+
+private:
+    detail::MainThreadHop m_hop;
+    std::shared_ptr<sky::max::MaxSdk> m_max;
+    std::vector<std::function<void()>> m_subscriptions;
+    static inline sky::SceneSingleton<MaxBanners> s_instance;
+};
+
+}  // namespace vantora

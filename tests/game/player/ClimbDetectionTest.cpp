@@ -1,0 +1,124 @@
+#include "HeroFixture.h"
+
+#include "game/player/ClimbDetection.h"
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+struct ClimbTest : HeroFixture {
+    GameObject* wall = nullptr;
+    Collider* climbTrigger = nullptr;
+    GameObject* jumpButton = nullptr;
+    GameObject* stopButton = nullptr;
+    void SetUp() override {
+        BuildHero({0, 0, 0});
+        jumpButton = &world.CreateGameObject("JumpButton");
+        stopButton = &world.CreateGameObject("ClimbingStopButton");
+        control->JumpButton.Reset(jumpButton);
+        control->ClimbingStopButton.Reset(stopButton);
+        GameObject& t = world.CreateGameObject("ClimbTrigger", &hero->transform());
+        t.transform().SetLocalPosition({0, 1.2f, 0.3f});
+        auto* box = t.AddComponent<BoxCollider>();
+        box->SetSize({0.5f, 0.5f, 0.5f});
+        box->SetIsTrigger(true);
+        t.AddComponent<ClimbDetection>()->m_ThirdPersonUserControl.Reset(control);
+        climbTrigger = box;
+        control->ClimbTrigger.Reset(box);
+        Seconds(0.3f);
+    }
+    // A climbable face: a "ClimbWall" trigger volume in front of a solid wall, turned by yaw.
+    void Wall(float yaw, Vector3 at) {
+        wall = &Box("ClimbWall", at, {6, 20, 1}, true);
+        wall->SetTag("ClimbWall");
+        wall->transform().SetRotation(Quat::Euler(0, yaw, 0));
+        physics().SyncTransforms();
+    }
+};
+
+TEST_F(ClimbTest, EnteringAtAnAngleFacesTheWallAndSwapsTheControls) {
+    Wall(30, {1.2f, 5, 3});  // its face looks down -z turned 30 degrees about y
+    control->StartClimbing(wall->GetComponent<Collider>());
+    EXPECT_TRUE(control->IsClimbing);
+    EXPECT_FALSE(jumpButton->activeSelf());
+    EXPECT_TRUE(stopButton->activeSelf());
+    const Vector3 intoWall = wall->transform().forward();
+    EXPECT_GT(Vec::Dot(hero->transform().forward(), intoWall), 0.999f);
+}
+
+TEST_F(ClimbTest, HangsStillWithTheStickCentredAndClimbsAtTheSpeedMultiplier) {
+    Wall(0, {0, 5, 0.6f});
+    Frames(3);  // the trigger enters the volume
+    ASSERT_TRUE(control->IsClimbing);
+    const float y0 = hero->transform().position().y;
+    Seconds(0.5f);
+    EXPECT_TRUE(body->isKinematic);
+    EXPECT_FALSE(body->useGravity);
+    EXPECT_NEAR(hero->transform().position().y, y0, 1e-3f);
+    EXPECT_FALSE(character->m_IsGrounded);
+
+    character->m_ClimbSpeedMultiplier = 2;
+    Axis("Vertical", 1);
+    Axis("Horizontal", 0.5f);
+    Seconds(0.5f);
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_NEAR(body->velocity().y, 2, 0.05f);
+    EXPECT_NEAR(animator->GetFloat("Turn"), 0.5f, 0.1f) << "Turn follows the raw stick while climbing";
+}
+
+TEST_F(ClimbTest, LeavingOverTheTopHopsUpThenForward) {
+    Wall(0, {0, 5, 0.6f});
+    Frames(3);
+    ASSERT_TRUE(control->IsClimbing);
+    physics().SetGravity({0, 0, 0});  // see the impulses alone
+    body->SetIsKinematic(false);
+    body->SetVelocity({0, 0, 0});
+    control->StopClimbing();
+    EXPECT_FALSE(control->IsClimbing);
+    EXPECT_TRUE(jumpButton->activeSelf());
+    Seconds(0.04f);
+    EXPECT_NEAR(body->velocity().y, 0, 1e-3f);
+    Seconds(0.03f);
+    EXPECT_NEAR(body->velocity().y, 3.0f / body->mass, 1e-3f) << "world up x 3 at 0.05 s";
+    EXPECT_NEAR(body->velocity().z, 0, 1e-3f);
+    Seconds(0.2f);
+    EXPECT_NEAR(body->velocity().z, 4.0f / body->mass, 1e-3f) << "forward x 4 at 0.25 s";
+}
+
+TEST_F(ClimbTest, LetGoControlPushesOffAndDisablesTheTriggerFor12Seconds) {
+    control->StopClimbingWithBtn();
+    EXPECT_FALSE(climbTrigger->enabled());
+    Seconds(1.1f);
+    Wall(0, {0, 5, 0.6f});
+    Frames(3);
+    EXPECT_FALSE(control->IsClimbing) << "no re-attach while the trigger is off";
+    Seconds(0.2f);
+    EXPECT_TRUE(climbTrigger->enabled());
+    Frames(3);
+    EXPECT_TRUE(control->IsClimbing) << "back in the volume once the trigger is on again";
+}
+
+TEST_F(ClimbTest, OtherTagsNeitherStartNorEndAClimb) {
+    GameObject& fence = Box("Fence", {0, 1.2f, 0.6f}, {6, 4, 1}, true);
+    physics().SyncTransforms();
+    Frames(3);
+    EXPECT_FALSE(control->IsClimbing);
+    (void)fence;
+}
+
+TEST_F(ClimbTest, SpaceLeavesTheWallAndTheHeroFalls) {
+    Wall(0, {0, 5, 0.6f});
+    Frames(3);
+    Seconds(0.2f);
+    ASSERT_TRUE(body->isKinematic);
+    Tap(KeyCode::Space);
+    Frames(2);
+    EXPECT_FALSE(control->IsClimbing);
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_TRUE(body->useGravity);
+    EXPECT_TRUE(jumpButton->activeSelf());
+}
+
+}  // namespace
+}  // namespace skyline::test

@@ -1,0 +1,118 @@
+#include "HeroFixture.h"
+
+#include "game/player/StraightMoveBuilding.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+struct SwingTest : HeroFixture {
+    GameObject* rope = nullptr;
+    void SetUp() override {
+        BuildHero();
+        GameObject& pivotAt = world.CreateGameObject("PivotPosition", &hero->transform());
+        pivotAt.transform().SetLocalPosition({0, 6, 3});
+        swing->PivotPosition.Reset(&pivotAt.transform());
+        swing->SwingPivotTemplate.path = "templates/player/SwingPivot.json";
+        GameObject& hand = world.CreateGameObject("Hand", &hero->transform());
+        hand.transform().SetLocalPosition({0.3f, 1.5f, 0});
+        swing->PlayerHandPosition.Reset(&hand.transform());
+        rope = &world.CreateGameObject("Rope");
+        swing->m_LineRenderer.Reset(rope->AddComponent<LineRenderer>());
+        rope->SetActive(false);
+        Seconds(0.3f);
+    }
+};
+
+TEST_F(SwingTest, HoldingSpaceFromTheGroundSwingsAfterHalfASecondAndFlingsOnRelease) {
+    Hold(KeyCode::Space);
+    Frames(3);
+    ASSERT_FALSE(character->m_IsGrounded) << "the press jumped";
+    Seconds(0.4f);
+    EXPECT_FALSE(swing->IsSwinging);
+    Seconds(0.2f);
+    ASSERT_TRUE(swing->IsSwinging);
+    EXPECT_TRUE(body->isKinematic);
+    EXPECT_TRUE(rope->activeSelf());
+    EXPECT_EQ(hero->transform().parent(), &swing->SwingPivot->transform());
+    Seconds(0.6f);
+    Release(KeyCode::Space);
+    Frames(1);
+    EXPECT_FALSE(swing->IsSwinging);
+    EXPECT_EQ(hero->transform().parent(), nullptr);
+    EXPECT_FALSE(rope->activeSelf());
+    // (forward + up) x 10 on a 70 kg body.
+    const Vector3 expected = (hero->transform().forward() + hero->transform().up()) * (10.0f / body->mass);
+    EXPECT_LT(Vec::Distance(body->velocity(), expected), 0.3f);
+    EXPECT_FLOAT_EQ(character->CanSwingDelay, 1);
+}
+
+TEST_F(SwingTest, ASwingEndsByItselfAfterTwoSecondsAndReArmsAfterOneSecondOfAirtime) {
+    hero->transform().SetPosition({0, 60, 0});  // high up: no landing for a while
+    physics().SyncTransforms();
+    Hold(KeyCode::Space);
+    Seconds(0.7f);
+    ASSERT_TRUE(swing->IsSwinging);
+    Seconds(2.0f);
+    EXPECT_FALSE(swing->IsSwinging) << "SwingTime reached";
+    Seconds(0.9f);
+    EXPECT_FALSE(swing->IsSwinging);
+    Seconds(0.2f);
+    EXPECT_TRUE(swing->IsSwinging) << "the next swing, 1 s after the last one ended";
+}
+
+TEST_F(SwingTest, SwingRateDependsOnlyOnWhetherVerticalIsZero) {
+    hero->transform().SetPosition({0, 60, 0});
+    physics().SyncTransforms();
+    Hold(KeyCode::Space);
+    Seconds(0.7f);
+    ASSERT_TRUE(swing->IsSwinging);
+    struct Case { float v; float rate; };
+    for (const Case c : {Case{0, 50}, Case{0.2f, 75}, Case{-1, 75}}) {
+        Axis("Vertical", c.v);
+        Frames(2);
+        EXPECT_FLOAT_EQ(swing->m_SwingFinalForce, c.rate) << c.v;
+    }
+}
+
+TEST_F(SwingTest, EqualDistancesPickTheEarlierEdgePoint) {
+    auto* building = world.CreateGameObject("Building").AddComponent<StraightMoveBuilding>();
+    for (Vector3 p : {Vector3(5, 10, 0), Vector3(-5, 10, 0), Vector3(0, 10, 3)}) {
+        Transform& t = world.CreateGameObject("Edge").transform();
+        t.SetPosition(p);
+        building->transformList.emplace_back(&t);
+    }
+    EXPECT_EQ(swing->GetClosestTopEdge({0, 10, 0}, *building), Vector3(0, 10, 3));
+    building->transformList.pop_back();
+    EXPECT_EQ(swing->GetClosestTopEdge({0, 10, 0}, *building), Vector3(5, 10, 0));
+}
+
+TEST_F(SwingTest, AStraightMoveTakesFiveSecondsWhateverTheDistance) {
+    for (float distance : {20.0f, 100.0f}) {
+        const Vector3 start = hero->transform().position();
+        swing->IsMovingStraight = true;
+        swing->TargetPositionforStraightMove = start + Vector3(0, 0, distance);
+        swing->StartStraightMoving();
+        Seconds(0.25f + 4.6f);
+        EXPECT_TRUE(animator->GetBool("IsFlying"));
+        Seconds(0.2f);
+        EXPECT_FALSE(animator->GetBool("IsFlying")) << "false in the last 0.3 s";
+        EXPECT_TRUE(swing->IsMovingStraight);
+        Seconds(0.25f);
+        EXPECT_FALSE(swing->IsMovingStraight) << distance;
+        EXPECT_LT(Vec::Distance(hero->transform().position(), start + Vector3(0, 0, distance)), 0.1f);
+        Frames(2);
+        EXPECT_TRUE(control->crouch) << "the hero ends crouched";
+        control->crouch = false;
+        body->SetIsKinematic(true);  // hold it where it is for the next run
+        swing->m_Rigidbody->SetIsKinematic(false);
+        hero->transform().SetPosition({0, 0, 0});
+        Seconds(0.3f);
+    }
+}
+
+}  // namespace
+}  // namespace skyline::test
