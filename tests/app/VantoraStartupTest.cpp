@@ -107,8 +107,9 @@ protected:
         fs::remove_all(dir);
         // The game's own library template, placed by a scene of its own.
         fs::create_directories(dir / "content" / "templates");
-        fs::copy(fs::path(SKYLINE_CONTENT_DIR) / "templates" / "vantora", dir / "content" / "templates" / "vantora",
-                 fs::copy_options::recursive);
+        for (const char* folder : {"vantora", "sdk"})
+            fs::copy(fs::path(SKYLINE_CONTENT_DIR) / "templates" / folder, dir / "content" / "templates" / folder,
+                     fs::copy_options::recursive);
         fs::copy(fs::path(SKYLINE_TEST_DIR) / "fixtures" / "vantora" / "scenes", dir / "content" / "scenes",
                  fs::copy_options::recursive);
     }
@@ -171,9 +172,16 @@ TEST_F(VantoraStartup, ChainRunsThroughConsentFirebaseAndTheFetchAndEventsAreRea
     for (const auto& l : p->Ask({{"op", "logs"}})["lines"]) logs.push_back(l.get<std::string>());
     EXPECT_EQ(Line("User Session No is"), -1) << "Firebase waits for consent:\n" << AllLogs();
 
-    json answered = p->Ask({{"op", "sandbox"}, {"service", "consent"}, {"respond", "accept"}});
+    // The form is on screen; the player presses its consent button.
+    json ui = p->Ask({{"op", "ui"}});
+    ASSERT_EQ(ui["ok"], true) << ui.dump();
+    bool shown = false;
+    for (const auto& w : ui["widgets"]) shown = shown || (w["path"] == "ConsentForm/ConsentButton/Label" && w["text"] == "Consent");
+    EXPECT_TRUE(shown) << ui.dump();
+    json answered = p->Ask({{"op", "click"}, {"path", "ConsentForm/ConsentButton"}});
     ASSERT_EQ(answered["ok"], true) << answered.dump();
     ASSERT_TRUE(StepUntil(*p, [&] { return HandOver(-1) >= 0; })) << AllLogs();
+    EXPECT_EQ(p->Ask({{"op", "click"}, {"path", "ConsentForm/ConsentButton"}})["ok"], false) << "the form is gone";
 
     // In order: start, consent, session, Firebase ready, fetch, activation, values, hand-over.
     int start = Line("Vantora: Start Method Called.");

@@ -68,6 +68,7 @@ TEST_F(ClimbTest, HangsStillWithTheStickCentredAndClimbsAtTheSpeedMultiplier) {
 }
 
 TEST_F(ClimbTest, LeavingOverTheTopHopsUpThenForward) {
+    hero->transform().SetPosition({0, 4, 0});  // on the wall, well above the street
     Wall(0, {0, 5, 0.6f});
     Frames(3);
     ASSERT_TRUE(control->IsClimbing);
@@ -77,9 +78,9 @@ TEST_F(ClimbTest, LeavingOverTheTopHopsUpThenForward) {
     control->StopClimbing();
     EXPECT_FALSE(control->IsClimbing);
     EXPECT_TRUE(jumpButton->activeSelf());
-    Seconds(0.04f);
+    world.Run(0.03f);
     EXPECT_NEAR(body->velocity().y, 0, 1e-3f);
-    Seconds(0.03f);
+    world.Run(0.03f);
     EXPECT_NEAR(body->velocity().y, 3.0f / body->mass, 1e-3f) << "world up x 3 at 0.05 s";
     EXPECT_NEAR(body->velocity().z, 0, 1e-3f);
     Seconds(0.2f);
@@ -110,10 +111,17 @@ TEST_F(ClimbTest, OtherTagsNeitherStartNorEndAClimb) {
 TEST_F(ClimbTest, SpaceLeavesTheWallAndTheHeroFalls) {
     Wall(0, {0, 5, 0.6f});
     Frames(3);
-    Seconds(0.2f);
+    for (int i = 0; i < 12; ++i) {
+        Frames(1);
+        printf("pre climb %d kin %d\n", control->IsClimbing, body->isKinematic);
+    }
     ASSERT_TRUE(body->isKinematic);
     Tap(KeyCode::Space);
-    Frames(2);
+    Frames(1);
+    for (int i = 0; i < 3; ++i) {
+        Frames(1);
+        printf("climb %d kin %d grav %d grounded %d\n", control->IsClimbing, body->isKinematic, body->useGravity, character->m_IsGrounded);
+    }
     EXPECT_FALSE(control->IsClimbing);
     EXPECT_FALSE(body->isKinematic);
     EXPECT_TRUE(body->useGravity);

@@ -51,7 +51,7 @@ TEST_F(SwingTest, HoldingSpaceFromTheGroundSwingsAfterHalfASecondAndFlingsOnRele
 }
 
 TEST_F(SwingTest, ASwingEndsByItselfAfterTwoSecondsAndReArmsAfterOneSecondOfAirtime) {
-    hero->transform().SetPosition({0, 60, 0});  // high up: no landing for a while
+    hero->transform().SetPosition({0, 400, 0});  // high up: no landing for a while
     physics().SyncTransforms();
     Hold(KeyCode::Space);
     Seconds(0.7f);
