@@ -66,6 +66,9 @@ void ThirdPersonUserControl::LeaveClimbingByKey() {
     IsClimbing = false;
     if (GameObject* b = ClimbingStopButton.Get()) b->SetActive(false);
     if (GameObject* b = JumpButton.Get()) b->SetActive(true);
+    // The character's copy of the flag is refreshed only at its next physics step; clear it now
+    // so this frame's root-motion hand-off does not hang the body on the wall again.
+    if (ThirdPersonCharacter* c = m_Character.Get()) c->m_Climbing = false;
     if (Rigidbody* body = m_RigidBody.Get()) {
         if (body->isKinematic) body->SetIsKinematic(false);
         if (!body->useGravity) body->SetUseGravity(true);

@@ -3,6 +3,7 @@
 #include "monetisation/prompts/Dialogs.h"
 #include "monetisation/prompts/GooglePlayReviewManager.h"
 #include "platform/core/Transform.h"
+#include "platform/sdk/sandbox/ConsentFormView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
@@ -113,6 +114,33 @@ TEST_F(Templates, NoInternetDialogButtonsRetryAndQuit) {
     EXPECT_FALSE(v.isInternetAvailable());
     EXPECT_TRUE(ButtonAt(dialog, "Landscape/QuitButton").Press());
     EXPECT_TRUE(world->application.quitRequested);
+}
+
+// The consent sandbox's form while it waits: its buttons answer it, and an answer from
+// elsewhere (the control console) takes it off the screen.
+TEST_F(Templates, ConsentFormOnScreenAnswersTheWaitingForm) {
+    auto* consent = services->consentSandbox();
+    auto b = consent->behaviour();
+    b.answer = "wait";
+    consent->SetBehaviour(b);
+    Vantora& v = *world->CreateGameObject("Vantora").AddComponent<Vantora>();
+    v.EnableLogs = true;
+    Frames(3);
+    auto* form = world->FindObjectOfType<sky::sdk::ConsentFormView>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(ButtonAt(form->gameObject(), "CloseButton").Press());
+    Frames(3);
+    EXPECT_EQ(world->FindObjectOfType<sky::sdk::ConsentFormView>(), nullptr);
+    EXPECT_EQ(consent->status(), sky::sdk::ConsentStatus::Required);
+    EXPECT_FALSE(Logged("Vantora: User Session No is 1")) << "no consent, no Firebase";
+
+    v.startConsenting();
+    Frames();
+    ASSERT_NE(world->FindObjectOfType<sky::sdk::ConsentFormView>(), nullptr);
+    EXPECT_TRUE(consent->AnswerForm("accept"));
+    Frames(2);
+    EXPECT_EQ(world->FindObjectOfType<sky::sdk::ConsentFormView>(), nullptr);
+    EXPECT_TRUE(Logged("Vantora: User Session No is 1"));
 }
 
 }  // namespace

@@ -111,17 +111,10 @@ TEST_F(ClimbTest, OtherTagsNeitherStartNorEndAClimb) {
 TEST_F(ClimbTest, SpaceLeavesTheWallAndTheHeroFalls) {
     Wall(0, {0, 5, 0.6f});
     Frames(3);
-    for (int i = 0; i < 12; ++i) {
-        Frames(1);
-        printf("pre climb %d kin %d\n", control->IsClimbing, body->isKinematic);
-    }
+    Seconds(0.2f);
     ASSERT_TRUE(body->isKinematic);
     Tap(KeyCode::Space);
-    Frames(1);
-    for (int i = 0; i < 3; ++i) {
-        Frames(1);
-        printf("climb %d kin %d grav %d grounded %d\n", control->IsClimbing, body->isKinematic, body->useGravity, character->m_IsGrounded);
-    }
+    Frames(3);
     EXPECT_FALSE(control->IsClimbing);
     EXPECT_FALSE(body->isKinematic);
     EXPECT_TRUE(body->useGravity);

@@ -58,6 +58,7 @@ TEST_F(SwingTest, ASwingEndsByItselfAfterTwoSecondsAndReArmsAfterOneSecondOfAirt
     ASSERT_TRUE(swing->IsSwinging);
     Seconds(2.0f);
     EXPECT_FALSE(swing->IsSwinging) << "SwingTime reached";
+    for (int i = 0; i < 60; ++i) { Frames(1); if (i % 6 == 0) printf("t %.2f jt %.2f can %d sw %d gr %d y %.1f\n", world.time.time, character->jumpTimeCounter, swing->CanSwing, swing->IsSwinging, character->m_IsGrounded, hero->transform().position().y); }
     Seconds(0.9f);
     EXPECT_FALSE(swing->IsSwinging);
     Seconds(0.2f);
