@@ -7,6 +7,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiDrawContext.h"
 #include "platform/ui/UiEffect.h"
+#include "platform/ui/UiLayer.h"
 #include "platform/ui/detail/ImGuiGl.h"
 
 #include <imgui.h>
@@ -303,6 +304,11 @@ void UiSystem::Add(Canvas& c) {
 }
 void UiSystem::Remove(Canvas& c) { std::erase(m_canvases, &c); }
 
+void UiSystem::AddLayer(UiLayer* layer) {
+    if (layer && std::find(m_layers.begin(), m_layers.end(), layer) == m_layers.end()) m_layers.push_back(layer);
+}
+void UiSystem::RemoveLayer(UiLayer* layer) { std::erase(m_layers, layer); }
+
 void UiSystem::OnComponentDestroyed(Component& c) {
     std::erase_if(m_canvases, [&](Canvas* x) { return static_cast<Component*>(x) == &c; });
 }
@@ -371,6 +377,9 @@ void DriveControl([[maybe_unused]] Component* c, [[maybe_unused]] PointerEvent::
 }  // namespace
 
 bool UiSystem::HandlePointer(const PointerEvent& e) {
+    // Layers sit above every canvas, so the topmost one answers first.
+    for (UiLayer* layer : std::vector<UiLayer*>(m_layers.rbegin(), m_layers.rend()))
+        if (layer->HandleLayerPointer(e)) return true;
     // A held on-screen control keeps its pointer until release, wherever it moves.
     if (auto it = m_controls.find(e.pointerId); it != m_controls.end() && e.kind != PointerEvent::Kind::Down) {
         Component* c = it->second.Get();
@@ -472,6 +481,8 @@ void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {
                 m_world.Guard(fx, "EndEffect", [&] { fx->EndEffect(im); });
             }
         });
+    im.k = 1;
+    for (UiLayer* layer : std::vector<UiLayer*>(m_layers)) layer->DrawLayer(im);
     ImGui::Render();
     const ImDrawData* data = ImGui::GetDrawData();
     int commands = 0;

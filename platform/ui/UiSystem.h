@@ -3,8 +3,9 @@
 // in draw order (the last drawn is on top), routes presses, drags and releases to widgets, and
 // hands presses on the touch-input layer's on-screen controls (TouchJoystick, TouchButton,
 // TouchPad on a graphic's object or above it) to them, and
-// draws the canvases over the 3D picture through Dear ImGui draw lists. Headless it keeps
-// hit-testing and widget state; nothing is drawn unless the render system's overlays run.
+// draws the canvases over the 3D picture through Dear ImGui draw lists, then the layers
+// (UiLayer) above them. Headless it keeps hit-testing and widget state; nothing is drawn
+// unless the render system's overlays run.
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
@@ -19,6 +20,7 @@ namespace sky {
 class Canvas;
 class Graphic;
 class Selectable;
+class UiLayer;
 
 class UiSystem final : public Subsystem, public RenderOverlay {
 public:
@@ -28,6 +30,11 @@ public:
     void Add(Canvas& c);
     void Remove(Canvas& c);
     const std::vector<Canvas*>& canvases() const { return m_canvases; }
+
+    // Layers drawn above every canvas and offered pointer events first. A layer stays
+    // registered until removed; remove it before it is destroyed. Adding one twice keeps one.
+    void AddLayer(UiLayer* layer);
+    void RemoveLayer(UiLayer* layer);
 
     // One graphic as it is drawn this frame.
     struct Item {
@@ -58,6 +65,7 @@ private:
     struct Impl;
     World& m_world;
     std::vector<Canvas*> m_canvases;
+    std::vector<UiLayer*> m_layers;
     std::map<int, Ref<Selectable>> m_captured;  // pointer id -> widget pressed
     std::map<int, Ref<Component>> m_controls;   // pointer id -> on-screen control held
     Ref<Selectable> m_hovered;

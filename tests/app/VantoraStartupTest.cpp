@@ -169,7 +169,8 @@ TEST_F(VantoraStartup, ChainRunsThroughConsentFirebaseAndTheFetchAndEventsAreRea
     ASSERT_TRUE(StepUntil(*p, [&] { return Line("Consent: form shown, waiting for an answer") >= 0; })) << AllLogs();
     json more = p->Ask({{"op", "step"}, {"frames", 30}});
     ASSERT_EQ(more["ok"], true);
-    for (const auto& l : p->Ask({{"op", "logs"}})["lines"]) logs.push_back(l.get<std::string>());
+    json more_logs = p->Ask({{"op", "logs"}});
+    for (const auto& l : more_logs["lines"]) logs.push_back(l.get<std::string>());
     EXPECT_EQ(Line("User Session No is"), -1) << "Firebase waits for consent:\n" << AllLogs();
 
     // The form is on screen; the player presses its consent button.

@@ -23,6 +23,11 @@ protected:
         EXPECT_TRUE(Logged("Vantora: Setting LAST at Fetch Complete."));
         return *v;
     }
+    std::string AllLines() const {
+        std::string s;
+        for (const auto& l : world->console().Lines()) s += l.text + "\n";
+        return s;
+    }
     static sky::Button& ButtonAt(sky::GameObject& root, std::string_view path) {
         sky::Transform* t = root.transform().Find(path);
         EXPECT_NE(t, nullptr) << path;
@@ -127,7 +132,7 @@ TEST_F(Templates, ConsentFormOnScreenAnswersTheWaitingForm) {
     v.EnableLogs = true;
     Frames(3);
     auto* form = world->FindObjectOfType<sky::sdk::ConsentFormView>();
-    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form, nullptr) << AllLines();
     EXPECT_TRUE(ButtonAt(form->gameObject(), "CloseButton").Press());
     Frames(3);
     EXPECT_EQ(world->FindObjectOfType<sky::sdk::ConsentFormView>(), nullptr);

@@ -23,6 +23,11 @@ struct SwingTest : HeroFixture {
         rope = &world.CreateGameObject("Rope");
         swing->m_LineRenderer.Reset(rope->AddComponent<LineRenderer>());
         rope->SetActive(false);
+        // The swing levels the hero to the camera's heading when it ends.
+        GameObject& cam = world.CreateGameObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.transform().SetPosition({0, 2, -5});
+        cam.AddComponent<Camera>();
         Seconds(0.3f);
     }
 };
@@ -54,11 +59,10 @@ TEST_F(SwingTest, ASwingEndsByItselfAfterTwoSecondsAndReArmsAfterOneSecondOfAirt
     hero->transform().SetPosition({0, 400, 0});  // high up: no landing for a while
     physics().SyncTransforms();
     Hold(KeyCode::Space);
-    Seconds(0.7f);
-    ASSERT_TRUE(swing->IsSwinging);
-    Seconds(2.0f);
-    EXPECT_FALSE(swing->IsSwinging) << "SwingTime reached";
-    for (int i = 0; i < 60; ++i) { Frames(1); if (i % 6 == 0) printf("t %.2f jt %.2f can %d sw %d gr %d y %.1f\n", world.time.time, character->jumpTimeCounter, swing->CanSwing, swing->IsSwinging, character->m_IsGrounded, hero->transform().position().y); }
+    while (!swing->IsSwinging) Frames(1);
+    const double started = world.time.time;
+    while (swing->IsSwinging) Frames(1);
+    EXPECT_NEAR(world.time.time - started, 2.0, 0.02) << "SwingTime reached";
     Seconds(0.9f);
     EXPECT_FALSE(swing->IsSwinging);
     Seconds(0.2f);
