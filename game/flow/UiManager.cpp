@@ -111,8 +111,16 @@ void UiManager::LevelComplete(int LevelReward) {
     ShowLevelComplete();
 }
 
+void UiManager::CloseHeldPanels() {
+    // A result can arrive while another held panel is up (a real-time countdown running out
+    // during a pause): the result panel replaces it instead of being drawn over it.
+    if (PausePanel) PausePanel->SetActive(false);
+    if (ObjectivePanel) ObjectivePanel->SetActive(false);
+}
+
 void UiManager::ShowLevelComplete() {
     if (auto* ads = detail::Facade()) ads->ShowBigBanner();
+    CloseHeldPanels();
     if (LevelCompletePanel) LevelCompletePanel->SetActive(true);
 }
 
@@ -120,6 +128,7 @@ void UiManager::LevelFailed() {
     Focus(true);
     LogLevelEvent("LevelFailed_Mode");
     SetTimeScale(detail::kHeldTimeScale);
+    CloseHeldPanels();
     if (LevelFailPanel) LevelFailPanel->SetActive(true);
     if (auto* ads = detail::Facade()) {
         ads->ShowBigBanner();

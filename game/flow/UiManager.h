@@ -50,7 +50,8 @@ public:
     void LevelFailed();
     // true fades the controls and HUD out, false back in, over 1 s of game time.
     void Focus(bool Status);
-    // Banner, then the level-complete panel (also the rating dialog's close).
+    // Banner, then the level-complete panel (also the rating dialog's close). A result panel
+    // replaces a pause or objective panel that is still up.
     void ShowLevelComplete();
 
     // Bound to buttons.
@@ -84,6 +85,7 @@ private:
     void LogLevelEvent(const char* prefix);
     void SetTimeScale(float scale);
     void LoadGamePlay(const char* scene);
+    void CloseHeldPanels();
     sky::Tween m_controlsFade, m_hudFade;
     static inline sky::SceneSingleton<UiManager> instance;
 };

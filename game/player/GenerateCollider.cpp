@@ -1,8 +1,9 @@
 #include "game/player/GenerateCollider.h"
 
-#include "game/player/detail/RenderMesh.h"
 #include "platform/core/World.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace skyline {
@@ -10,10 +11,15 @@ namespace skyline {
 using namespace sky;
 
 namespace {
-// The physics copy of what the renderer draws.
+// The physics copy of what the renderer draws; nullptr without a MeshFilter or triangles.
 std::shared_ptr<TriangleMesh> CollisionMeshOf(const GameObject& object) {
+    const auto* filter = object.GetComponent<MeshFilter>();
+    std::shared_ptr<const Mesh> mesh = filter ? filter->sharedMesh() : nullptr;
+    if (!mesh || mesh->indices().empty()) return nullptr;
     auto tri = std::make_shared<TriangleMesh>();
-    if (!detail::DrawnTriangles(object, tri->vertices, tri->indices)) return nullptr;
+    tri->vertices.reserve(mesh->vertices().size());
+    for (const MeshVertex& v : mesh->vertices()) tri->vertices.push_back(v.position);
+    tri->indices.assign(mesh->indices().begin(), mesh->indices().end());
     return tri;
 }
 }  // namespace

@@ -16,6 +16,11 @@ namespace skyline {
 
 using namespace sky;
 
+namespace {
+// Upward speed, m/s, above which an airborne hero counts as rising (see HandleAirborneMovement).
+constexpr float kRisingSpeed = 0.0f;
+}  // namespace
+
 void ThirdPersonCharacter::Start() {
     m_SwingController.Reset(GetComponent<SwingController>());
     m_Animator.Reset(GetComponent<Animator>());
@@ -123,8 +128,11 @@ void ThirdPersonCharacter::HandleGroundedMovement(bool crouch, bool jump) {
 void ThirdPersonCharacter::HandleAirborneMovement() {
     const Vector3 gravity = world().System<PhysicsWorld>().gravity();
     m_Rigidbody->AddForce(gravity * m_GravityMultiplier - gravity);
-    // A short probe while rising, so the hero cannot land again on the way up.
-    m_GroundCheckDistance = m_Rigidbody->velocity().y < 0 ? m_OrigGroundCheckDistance : 0.01f;
+    // A short probe while rising, so the hero cannot land again on the way up. "Rising" needs a
+    // real upward speed: a body that has come to rest on the ground keeps a small upward
+    // velocity from the contact solver pushing it out, and with the short probe it would never
+    // land again.
+    m_GroundCheckDistance = m_Rigidbody->velocity().y < kRisingSpeed ? m_OrigGroundCheckDistance : 0.01f;
 }
 
 bool ThirdPersonCharacter::CeilingAbove() {
@@ -135,16 +143,12 @@ bool ThirdPersonCharacter::CeilingAbove() {
                                                      QueryTriggerInteraction::Ignore);
 }
 
-// Only when the shape really changes. The capsule is taken out of the body while it is
-// reshaped: reshaping a collider in place on a body crashes the physics layer for now.
+// Only when the shape really changes: every reshape rebuilds the body's collision shape.
 void ThirdPersonCharacter::SetCapsule(float height, const Vector3& center) {
     CapsuleCollider& c = *m_Capsule;
     if (c.height == height && c.center == center) return;
-    const bool wasEnabled = c.enabled();
-    c.SetEnabled(false);
-    c.center = center;
-    c.height = height;
-    c.SetEnabled(wasEnabled);
+    c.SetHeight(height);
+    c.SetCenter(center);
 }
 
 void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
@@ -186,6 +190,9 @@ void ThirdPersonCharacter::UpdateAnimator(const Vector3& move) {
 }
 
 bool ThirdPersonCharacter::OnAnimatorMove() {
+    // The animator hands over root motion in the frame the rig is switched on, before Start has
+    // found the body; nothing is grounded or climbing yet, so there is nothing to apply.
+    if (!m_Rigidbody.Get()) return true;
     const float dt = world().time.deltaTime;
     Rigidbody& body = *m_Rigidbody;
     if (m_IsGrounded && dt > 0) {

@@ -15,7 +15,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/physics/Bounds.h"
+#include "platform/core/Bounds.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/reflect/Registry.h"

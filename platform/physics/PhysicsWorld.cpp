@@ -571,6 +571,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
                     ReportOnce(p.reportedError, Who(c) + ": " + (mc->mesh.asset ? meshError : std::string("it has no mesh")) +
                                                     "; it takes no part in physics");
                 } else {
+                    RetireChildShape(p);
                     p.meshAsset = mc->mesh.asset;
                     p.shape.reset();
                     p.scaledMesh = std::make_unique<btScaledBvhTriangleMeshShape>(SharedMeshShape(*p.meshAsset), ToBt(ws.scale));
@@ -578,6 +579,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
                     structural = true;
                 }
             } else {
+                RetireChildShape(p);
                 p.scaledMesh.reset();
                 p.meshAsset.reset();
                 p.shape = BuildShape(ws);
@@ -627,6 +629,15 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
         UpdateChildPose(p, false);
     }
     if (rebuildNow && p.body && p.body->compoundDirty) RebuildCompound(*p.body);
+}
+
+// The body's compound still points at a child's shape until it is rebuilt, and Bullet reads
+// it on the next pose update or step: a replaced child shape stays alive until then.
+void PhysicsWorld::Impl::RetireChildShape(ColliderProxy& p) {
+    if (!p.body || p.childIndex < 0) return;
+    p.body->compoundDirty = true;
+    if (p.shape) p.body->retiredShapes.push_back(std::move(p.shape));
+    if (p.scaledMesh) p.body->retiredShapes.push_back(std::move(p.scaledMesh));
 }
 
 void PhysicsWorld::Impl::AddStandalone(ColliderProxy& p) {
@@ -712,6 +723,7 @@ void PhysicsWorld::Impl::RebuildCompound(BodyProxy& b) {
     if (b.inWorld) dynamics->removeRigidBody(b.body.get());
     b.body->setCollisionShape(compound.get());
     b.compound = std::move(compound);
+    b.retiredShapes.clear();
     ApplyMaterial(*b.body, b.children.empty() ? nullptr : b.children[0]->material);
     // Continuous collision for fast small bodies (bullets): sweep when a step moves the body
     // further than its own thickness.

@@ -131,11 +131,12 @@ std::shared_ptr<const Mesh> BuildPlane(const char* name, bool quad) {
 Mesh::Mesh(std::string name, std::vector<MeshVertex> vertices, std::vector<uint32_t> indices)
     : m_name(std::move(name)), m_vertices(std::move(vertices)), m_indices(std::move(indices)), m_id(g_nextMeshId++) {
     if (!m_vertices.empty()) {
-        m_bounds.min = m_bounds.max = m_vertices[0].position;
+        Vector3 mn = m_vertices[0].position, mx = mn;
         for (const auto& v : m_vertices) {
-            m_bounds.min = glm::min(m_bounds.min, v.position);
-            m_bounds.max = glm::max(m_bounds.max, v.position);
+            mn = glm::min(mn, v.position);
+            mx = glm::max(mx, v.position);
         }
+        m_bounds = Bounds::FromMinMax(mn, mx);
     }
 }
 

@@ -3,6 +3,7 @@
 // from content/ ("meshes/Car.obj"). Sizes follow common engine conventions: the cube, sphere
 // and cylinder span one unit; the capsule is 2 high and 1 wide; the plane is 10x10 on XZ
 // facing up; the quad is 1x1 on XY facing -Z (towards a camera looking along +Z).
+#include "platform/core/Bounds.h"
 #include "platform/core/Math.h"
 
 #include <filesystem>
@@ -17,13 +18,6 @@ struct MeshVertex {
     Vector3 position;
     Vector3 normal;
     Vector2 uv;
-};
-
-struct Bounds {
-    Vector3 min{0, 0, 0};
-    Vector3 max{0, 0, 0};
-    Vector3 center() const { return (min + max) * 0.5f; }
-    Vector3 size() const { return max - min; }
 };
 
 class Mesh {

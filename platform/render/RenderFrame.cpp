@@ -71,7 +71,7 @@ void FrameBuilder::AddMesh(const std::shared_ptr<const Mesh>& mesh, const Matrix
                            bool castShadows, const Color& tint) {
     if (!mesh) return;
     const Bounds& b = mesh->bounds();
-    Vector3 centre = Vector3(model * Vector4(b.center(), 1));
+    Vector3 centre = Vector3(model * Vector4(b.center, 1));
     float sx = glm::length(Vector3(model[0])), sy = glm::length(Vector3(model[1])), sz = glm::length(Vector3(model[2]));
     float radius = glm::length(b.size() * 0.5f) * std::max({sx, sy, sz});
     for (const auto& p : m_planes)

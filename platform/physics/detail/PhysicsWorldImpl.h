@@ -69,6 +69,8 @@ struct BodyProxy {
     std::unique_ptr<btSphereShape> placeholder;
     std::vector<ColliderProxy*> attached;  // every collider that moves with it
     std::vector<ColliderProxy*> children;  // compound children, in compound order
+    // Shapes of children reshaped since the last rebuild; the old compound may still use them.
+    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     bool compoundDirty = true;
     bool inWorld = false;
 
@@ -169,6 +171,7 @@ struct PhysicsWorld::Impl {
     void Attach(detail::ColliderProxy& p);
     void Detach(detail::ColliderProxy& p);
     void RemoveStandalone(detail::ColliderProxy& p);
+    void RetireChildShape(detail::ColliderProxy& p);
     void AddStandalone(detail::ColliderProxy& p);
     void DropPairsOf(uint64_t colliderId);
     void ReportOnce(std::string& slot, const std::string& message);

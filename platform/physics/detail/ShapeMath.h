@@ -3,7 +3,7 @@
 // export: resolving a collider's description against its transform, nearest points,
 // containment, bounds and tessellation.
 #include "platform/core/Math.h"
-#include "platform/physics/Bounds.h"
+#include "platform/core/Bounds.h"
 #include "platform/physics/Collider.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/sdk/ads/AdNetworks.h"
 
 #include "platform/sdk/Services.h"
+#include "platform/sdk/ads/AdOverlay.h"
 #include "platform/sdk/ads/sandbox/AdMobSandbox.h"
 #include "platform/sdk/ads/sandbox/AdSandbox.h"
 #include "platform/sdk/ads/sandbox/MaxSandbox.h"
@@ -16,11 +17,16 @@ AdNetworks::AdNetworks(World& world) : m_world(world) {
     // The library's clock may be swapped after the networks exist (tests fix it).
     Services* s = &services;
     m_sandbox->SetUtcClock([s] { return s->clock()->Now(); });
+    if (!world.options().headless) m_overlay = std::make_unique<AdOverlay>(world, *m_sandbox);
 }
 
 AdNetworks::~AdNetworks() = default;
 
-void AdNetworks::PollInput() { m_sandbox->Tick(m_world.time.unscaledTime); }
+void AdNetworks::PollInput() {
+    // A resize has reached the Screen by now; banners sized this frame see the new size.
+    if (m_overlay) m_overlay->SyncScreenSize();
+    m_sandbox->Tick(m_world.time.unscaledTime);
+}
 
 std::shared_ptr<admob::MobileAds> AdNetworks::admob() {
     if (!m_admob) m_admob = std::make_shared<AdMobSandbox>(m_sandbox);

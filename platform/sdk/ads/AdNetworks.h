@@ -5,7 +5,8 @@
 // networks start as their local sandboxes, which share one full-screen stage and one banner
 // list (AdSandbox) and advance with the engine's real time at the start of every frame. Tests
 // replace a network with a double through SetAdMob / SetMax before the code under test first
-// asks for it. See docs/ads.md for the sandbox settings and console steering.
+// asks for it. In a window world it also puts the sandboxes on screen (AdOverlay) and keeps
+// their screen size current. See docs/ads.md for the sandbox settings and console steering.
 #include "platform/core/World.h"
 #include "platform/sdk/ads/AdMob.h"
 #include "platform/sdk/ads/AppLovinMax.h"
@@ -15,6 +16,7 @@
 namespace sky::sdk {
 
 class AdSandbox;
+class AdOverlay;
 class AdMobSandbox;
 class MaxSandbox;
 
@@ -36,12 +38,15 @@ public:
     AdSandbox& sandbox() { return *m_sandbox; }
     AdMobSandbox* admobSandbox();
     MaxSandbox* maxSandbox();
+    // The sandboxes' drawing and presses; nullptr in headless worlds.
+    AdOverlay* overlay() { return m_overlay.get(); }
 
 private:
     World& m_world;
     std::shared_ptr<AdSandbox> m_sandbox;
     std::shared_ptr<admob::MobileAds> m_admob;
     std::shared_ptr<max::MaxSdk> m_max;
+    std::unique_ptr<AdOverlay> m_overlay;
 };
 
 }  // namespace sky::sdk

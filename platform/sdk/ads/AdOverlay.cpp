@@ -207,7 +207,7 @@ void AdOverlay::DrawLayer(UiDrawContext& ctx) {
     if (!ad) return;
     FullScreenAdLayout l = LayoutFullScreenAd(sw, sh);
     FullScreenAdLabels text = LabelFullScreenAd(*ad, m_sandbox.now());
-    ctx.FillRect(l.screen, Color{0.04f, 0.04f, 0.06f, 0.96f});
+    ctx.FillRect(l.screen, Color{0.04f, 0.04f, 0.06f, 1});
     const Rect& c = l.card;
     ctx.FillRect(c, Color{0.96f, 0.96f, 0.97f, 1});
     float band = std::round(c.height * 0.24f);

@@ -2,6 +2,7 @@
 // A headless World with every module the flow uses registered, a fixed real-time step, and
 // helpers to build objects whose fields are set before they wake up.
 #include "app/HeadlessRunner.h"
+#include "app/Modules.h"
 #include "game/flow/FlowModule.h"
 #include "monetisation/VantoraModule.h"
 #include "monetisation/core/Vantora.h"
@@ -33,20 +34,9 @@
 
 namespace skyline::test {
 
-inline void RegisterEverything() {
-    sky::Registry& r = sky::Registry::Get();
-    sky::RegisterPhysicsModule(r);
-    sky::RegisterAnimationModule(r);
-    sky::RegisterAudioModule(r);
-    sky::RegisterInputModule(r);
-    sky::RegisterTweenModule(r);
-    sky::RegisterRenderModule(r);
-    sky::RegisterUiModule(r);
-    sky::RegisterPackagesModule(r);
-    sky::RegisterSdkModule(r);
-    sky::RegisterVantoraModule(r);
-    skyline::RegisterFlowModule(r);
-}
+// The same registration as the game itself (app/Modules.cpp), so that content is checked
+// against what ships: the hero module's PlayerManager, not the flow's stand-in.
+inline void RegisterEverything() { sky::app::RegisterModules(sky::Registry::Get()); }
 
 class FlowTest : public ::testing::Test {
 protected:

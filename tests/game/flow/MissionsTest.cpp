@@ -7,9 +7,9 @@
 #include "game/flow/DelayTriggerEvents.h"
 #include "game/flow/EnemyManager.h"
 #include "game/flow/GameData.h"
-#include "game/flow/StandInPlayerManager.h"
 #include "game/flow/TriggerEvents.h"
 #include "game/flow/UiManager.h"
+#include "game/player/PlayerManager.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace skyline::test {
@@ -31,7 +31,8 @@ protected:
             u.ActionButton->gameObject().SetActive(false);
         });
         player = &world->CreateGameObject("Player");
-        Make<standin::PlayerManager>("Players", [this](standin::PlayerManager& p) { p.CurrentPlayer = &player->transform(); });
+        // The hero module's manager: missions reach it only through its registered name.
+        Make<PlayerManager>("Players", [this](PlayerManager& p) { p.CurrentPlayer = &player->transform(); });
         manager = &Make<ActivityManager>("Missions", [&](ActivityManager& m) {
             for (int i = 0; i < missions; ++i) {
                 auto& start = world->CreateGameObject("Start" + std::to_string(i));

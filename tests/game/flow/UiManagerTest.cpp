@@ -128,6 +128,21 @@ TEST_F(UiManagerTest, PauseFadesTheControlsOnGameTimeSoTheyBarelyMove) {
     EXPECT_FLOAT_EQ(world->time.timeScale, 1);
 }
 
+
+// A countdown runs on real time through a pause, so a result can arrive under the pause panel.
+TEST_F(UiManagerTest, AResultPanelReplacesThePauseOrObjectivePanelItArrivesUnder) {
+    UiManager& hud = MakeHud();
+    hud.Pause();
+    hud.LevelFailed();
+    EXPECT_TRUE(hud.LevelFailPanel->activeSelf());
+    EXPECT_FALSE(hud.PausePanel->activeSelf());
+    EXPECT_FLOAT_EQ(world->time.timeScale, 0.0001f) << "still held: closing the pause panel is not a resume";
+
+    hud.SetObjective("Go");
+    hud.LevelComplete(10);
+    EXPECT_TRUE(hud.LevelCompletePanel->activeSelf());
+    EXPECT_FALSE(hud.ObjectivePanel->activeSelf());
+}
 TEST_F(UiManagerTest, InstructionLocksItsButtonForFourGameSeconds) {
     UiManager& hud = MakeHud();
     hud.SetInstruction("Press <color=red>E</color>");

@@ -89,6 +89,20 @@ TEST_F(CharacterTest, GroundProbeIsShortWhileRisingAndRestoredWhenFalling) {
     EXPECT_TRUE(character->m_IsGrounded);
 }
 
+// A light hero (the shipped template weighs 1 kg) comes to rest with a small upward velocity
+// from the contact solver; it must still count as landed, and jump again.
+TEST_F(CharacterTest, ALightHeroLandsAndJumpsAgain) {
+    body->mass = 1;
+    for (int jump = 0; jump < 2; ++jump) {
+        Tap(KeyCode::Space);
+        Frames(3);
+        ASSERT_FALSE(character->m_IsGrounded) << "jump " << jump;
+        Seconds(2.0f);
+        EXPECT_TRUE(character->m_IsGrounded) << "jump " << jump;
+        EXPECT_EQ(State(), "Grounded") << "jump " << jump;
+    }
+}
+
 TEST_F(CharacterTest, AirtimeArmsTheSwingAfterCanSwingDelay) {
     Tap(KeyCode::Space);
     Frames(3);

@@ -56,6 +56,46 @@ TEST_F(PhysicsTest, CrouchingHalvesTheCapsuleAtRunTime) {
     EXPECT_TRUE(headHit());
 }
 
+// The same on a dynamic body: the capsule is a child of the body's compound shape, which must
+// let go of the old capsule before it is freed (this used to crash inside Bullet).
+TEST_F(PhysicsTest, ReshapingACapsuleOnARigidBodyAtRunTime) {
+    Ground();
+    GameObject& hero = Object("Hero", {0, 0, 0});
+    auto& capsule = *hero.AddComponent<CapsuleCollider>();
+    capsule.height = 1.8f;
+    capsule.radius = 0.3f;
+    capsule.center = {0, 0.9f, 0};
+    Rigidbody& rb = *hero.AddComponent<Rigidbody>();
+    rb.constraints = RigidbodyConstraints::FreezeRotation;
+    GameObject& fist = Object("Fist", {0.6f, 1.2f, 0}, &hero.transform());
+    fist.AddComponent<SphereCollider>()->SetRadius(0.1f);
+    Steps(20);
+    auto headHit = [&] { return physics->Raycast({-2, 1.5f, 0}, {1, 0, 0}, 1.9f); };
+    ASSERT_TRUE(headHit());
+
+    capsule.height /= 2;
+    capsule.center *= 0.5f;
+    Steps(3);
+    EXPECT_FALSE(headHit());
+    EXPECT_TRUE(physics->Raycast({-2, 0.5f, 0}, {1, 0, 0}, 1.9f));
+    capsule.SetHeight(1.8f);
+    capsule.SetCenter({0, 0.9f, 0});
+    EXPECT_TRUE(headHit());
+    // Many reshapes between two steps, and a reshape in the same step as a pose change.
+    for (int i = 0; i < 5; ++i) capsule.SetHeight(1.0f + 0.1f * static_cast<float>(i));
+    capsule.SetHeight(1.8f);
+    fist.transform().SetLocalPosition({0.7f, 1.2f, 0});
+    Steps(30);
+    // Still a body resting on its feet, with both children.
+    EXPECT_NEAR(hero.transform().position().y, 0, 0.05f);
+    EXPECT_NEAR(rb.velocity().y, 0, 0.05f);
+    EXPECT_TRUE(headHit());
+    RaycastHit hit;
+    ASSERT_TRUE(physics->Raycast({0.7f, 3, 0}, {0, -1, 0}, hit, 5));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Fist");
+    EXPECT_EQ(hit.rigidbody.Get(), &rb);
+}
+
 TEST_F(PhysicsTest, TriggerSwitchAndEnabledSwitchApplyAtRunTime) {
     BoxCollider& box = Box("Box", {0, 0, 5}, {1, 1, 1});
     RaycastHit hit;

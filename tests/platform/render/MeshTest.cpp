@@ -35,7 +35,7 @@ TEST(MeshTest, ObjFilesLoadIntoTheLeftHandedFrame) {
     ASSERT_TRUE(m) << error;
     EXPECT_EQ(m->triangleCount(), 4u);  // a quad (2) and two triangles
     // x is mirrored; the file's +X corner is at -X here.
-    EXPECT_NEAR(m->bounds().min.x, -2.0f, 1e-6);
+    EXPECT_NEAR(m->bounds().min().x, -2.0f, 1e-6);
     const auto& v = m->vertices();
     const auto& i = m->indices();
     for (size_t t = 0; t < i.size(); t += 3) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,38 @@ TEST_F(ButtonFixture, AnOverlappingPanelDrawnLaterBlocksTheButton) {
     label.gameObject().AddComponent<Text>()->text = "PLAY";
     Tap({960, 540});
     EXPECT_EQ(clicks, 4);
+}
+
+// Takes every event inside its area.
+struct AreaLayer final : UiLayer {
+    explicit AreaLayer(Rect r) : area(r) {}
+    Rect area;
+    int taken = 0;
+    void DrawLayer(UiDrawContext&) override {}
+    bool HandleLayerPointer(const PointerEvent& e) override {
+        if (!area.Contains(e.position)) return false;
+        ++taken;
+        return true;
+    }
+};
+
+TEST_F(ButtonFixture, LayersAnswerBeforeTheCanvasesTopmostFirst) {
+    AreaLayer low({960, 0, 960, 1080}), high({1040, 0, 880, 1080});
+    ui.AddLayer(&low);
+    ui.AddLayer(&high);
+    EXPECT_TRUE(Tap({1100, 540}));  // over the button and both layers: the later one has it
+    EXPECT_EQ(high.taken, 2);
+    EXPECT_EQ(low.taken, 0);
+    EXPECT_TRUE(Tap({1000, 540}));
+    EXPECT_EQ(low.taken, 2);
+    EXPECT_EQ(clicks, 0);
+    Tap({900, 540});  // no layer there: the button answers
+    EXPECT_EQ(clicks, 1);
+    ui.RemoveLayer(&high);
+    ui.RemoveLayer(&low);
+    Tap({1100, 540});
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(high.taken, 2);
 }
 
 TEST_F(ButtonFixture, ConsoleClicksByPathAndListsLabels) {

@@ -270,6 +270,21 @@ bool AdSandbox::ClickBanner(AdFormat format) {
     return true;
 }
 
+bool AdSandbox::ClickBanner(uint64_t id) {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(m_mutex);
+        auto b = std::find_if(m_banners.begin(), m_banners.end(), [id](const BannerAdView& v) { return v.id == id; });
+        if (b == m_banners.end() || !b->visible()) return false;
+        auto it = m_bannerClicks.find(id);
+        if (it == m_bannerClicks.end() || !it->second) return false;
+        hook = it->second;
+        ++m_counters.clicks;
+    }
+    hook();
+    return true;
+}
+
 AdSandbox::Counters AdSandbox::counters() const {
     std::lock_guard lock(m_mutex);
     return m_counters;

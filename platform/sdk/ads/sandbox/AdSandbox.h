@@ -165,6 +165,8 @@ public:
     void SetBannerClickHook(uint64_t id, std::function<void()> hook);
     // Clicks the first visible banner of the kind (any network); false when none is visible.
     bool ClickBanner(AdFormat format);
+    // Clicks one banner or MREC; false when it is gone or not visible.
+    bool ClickBanner(uint64_t id);
 
     // Counters for steering and checks.
     struct Counters {

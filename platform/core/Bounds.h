@@ -1,5 +1,6 @@
 #pragma once
-// An axis-aligned box in world space, in metres.
+// An axis-aligned box, in the units of whatever it bounds (metres in the world, mesh units for
+// a mesh's own bounds). Shared by the renderer (mesh culling) and physics (collider bounds).
 #include "platform/core/Math.h"
 
 namespace sky {
@@ -10,7 +11,8 @@ struct Bounds {
 
     Bounds() = default;
     Bounds(const Vector3& c, const Vector3& size) : center(c), extents(glm::abs(size) * 0.5f) {}
-    static Bounds FromMinMax(const Vector3& mn, const Vector3& mx) { return Bounds((mn + mx) * 0.5f, mx - mn); }
+    // Corners in either order.
+    static Bounds FromMinMax(const Vector3& a, const Vector3& b) { return Bounds((a + b) * 0.5f, b - a); }
 
     Vector3 size() const { return extents * 2.0f; }
     Vector3 min() const { return center - extents; }

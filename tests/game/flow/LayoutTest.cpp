@@ -1,0 +1,119 @@
+// The shipped screens as the player sees them: nothing the player must press or read sits
+// under the standard banner at the top of the screen, and the HUD's full-screen panels do not
+// collide with the instruction bar or a mission's countdown, which stay up behind them.
+#include "FlowFixture.h"
+
+#include "platform/control/ObjectPath.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+
+#include <string>
+#include <vector>
+
+namespace skyline::test {
+namespace {
+
+// The adaptive banner is at most 15% of the screen height (the sandbox's rule, like AdMob's).
+constexpr float kBannerShare = 0.15f;
+
+bool Overlap(const sky::Rect& a, const sky::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool Under(const std::string& path, const std::string& root) { return path.rfind(root + "/", 0) == 0; }
+
+class LayoutTest : public FlowTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    LayoutTest() : FlowTest(SKYLINE_CONTENT_DIR) {}
+
+    void Load(const char* scene) {
+        ASSERT_NE(world->scenes().LoadSceneNow(scene), nullptr) << scene;
+        world->System<sky::Screen>().SetSize(GetParam().first, GetParam().second);
+        Frames(2);
+    }
+    struct Shown {
+        std::string path;
+        sky::Rect rect;
+        bool widget = false;  // a button, slider or toggle (a graphic under one)
+        bool text = false;
+    };
+    std::vector<Shown> Visible() {
+        std::vector<Shown> out;
+        for (const auto& item : world->System<sky::UiSystem>().CollectItems()) {
+            Shown s{sky::control::PathOf(item.graphic->gameObject()), item.screenRect};
+            s.widget = item.graphic->GetComponentInParent<sky::Selectable>() != nullptr;
+            s.text = dynamic_cast<sky::Text*>(item.graphic) != nullptr;
+            out.push_back(s);
+        }
+        return out;
+    }
+    void Show(const std::string& path, bool on) {
+        sky::GameObject* go = sky::control::FindObject(*world, path);
+        ASSERT_NE(go, nullptr) << path;
+        go->SetActive(on);
+    }
+    void ExpectClearOfBanner(const std::string& screen) {
+        const float bannerBottom = GetParam().second * (1 - kBannerShare);
+        int checked = 0;
+        for (const Shown& s : Visible()) {
+            if (!s.widget && !(s.text && s.path.find("Coins") != std::string::npos)) continue;
+            ++checked;
+            EXPECT_LE(s.rect.y + s.rect.height, bannerBottom) << screen << ": " << s.path << " lies under the top banner";
+        }
+        EXPECT_GT(checked, 0) << screen;
+    }
+};
+
+TEST_P(LayoutTest, MenusKeepTheirControlsClearOfTheTopBanner) {
+    Load("MainMenu");
+    ExpectClearOfBanner("main menu");
+    Load("LevelSelection");
+    ExpectClearOfBanner("level selection");
+}
+
+TEST_P(LayoutTest, HudPanelsKeepClearOfTheBannerTheInstructionBarAndTheCountdown) {
+    Load("GamePlay");
+    const std::string hud = "HUD/HudCanvas/";
+    const std::vector<std::string> panels = {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"};
+    // A mission with a countdown, its timer up, and an instruction showing.
+    Show("Missions/Mission1", true);
+    for (const std::string& p : panels) Show(hud + p, false);
+    Show(hud + "InstructionPanel", true);
+    ExpectClearOfBanner("playing");
+
+    std::vector<Shown> behind;
+    for (const Shown& s : Visible())
+        if (Under(s.path, "HUD/HudCanvas/InstructionPanel") || s.path == "HUD/HudCanvas/InstructionPanel" ||
+            Under(s.path, "Missions/Mission1/TimerCanvas"))
+            behind.push_back(s);
+    ASSERT_GE(behind.size(), 2u);
+
+    for (const std::string& panel : panels) {
+        for (const std::string& p : panels) Show(hud + p, p == panel);
+        ExpectClearOfBanner(panel);
+        int parts = 0;
+        for (const Shown& s : Visible()) {
+            if (!Under(s.path, hud + panel)) continue;  // the panel's own full-screen backdrop is meant to cover
+            ++parts;
+            for (const Shown& b : behind) {
+                EXPECT_FALSE(Overlap(s.rect, b.rect)) << s.path << " collides with " << b.path;
+            }
+            for (const Shown& o : Visible()) {
+                bool siblings = o.widget && s.widget && Under(o.path, hud + panel) && o.path < s.path &&
+                                !Under(s.path, o.path) && !Under(o.path, s.path);
+                if (siblings) {
+                    EXPECT_FALSE(Overlap(s.rect, o.rect)) << s.path << " collides with " << o.path;
+                }
+            }
+        }
+        EXPECT_GT(parts, 2) << panel;
+    }
+}
+
+// The reference 16:9 landscape and a tall phone in landscape (20:9).
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::Values(std::pair{1920, 1080}, std::pair{2400, 1080}));
+
+}  // namespace
+}  // namespace skyline::test
