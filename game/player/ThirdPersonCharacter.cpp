@@ -18,7 +18,7 @@ using namespace sky;
 
 namespace {
 // Upward speed, m/s, above which an airborne hero counts as rising (see HandleAirborneMovement).
-constexpr float kRisingSpeed = 0.0f;
+constexpr float kRisingSpeed = 0.5f;
 }  // namespace
 
 void ThirdPersonCharacter::Start() {
