@@ -2,6 +2,7 @@
 
 #include "game/flow/FlowModule.h"
 #include "game/player/PlayerModule.h"
+#include "game/enemies/EnemiesModule.h"
 
 #include "monetisation/VantoraModule.h"
 #include "platform/physics/PhysicsModule.h"
@@ -37,6 +38,7 @@ void RegisterModules(Registry& registry) {
     RegisterVantoraModule(registry);
     skyline::RegisterPlayerModule(registry);  // before flow: its stand-in PlayerManager steps aside
     skyline::RegisterFlowModule(registry);
+    skyline::RegisterEnemiesModule(registry);
 }
 
 }  // namespace sky::app

@@ -1,0 +1,47 @@
+#pragma once
+// Which marks a bullet leaves on which surface: a content asset (JSON) shared by bullet
+// templates.
+//   { "destroyTime": 7.5,
+//     "decalProperties": [ { "name": "Concrete", "surfacePhysicMaterial": "physics/Concrete.json",
+//                            "decalTemplates": ["templates/enemies/ConcreteHole.json"] } ] }
+// A row matches a struck collider whose physic material's name contains the row material's
+// name, so material instances with a suffix ("Concrete (Instance)") match too. Every key is
+// checked at load; a bad one is an error naming the file and the key.
+#include "platform/core/Assets.h"
+#include "platform/physics/PhysicMaterial.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sky {
+class World;
+struct RaycastHit;
+}  // namespace sky
+
+namespace skyline {
+
+struct DecalProperty {
+    std::string name;  // a label for designers
+    std::shared_ptr<sky::PhysicMaterial> surfacePhysicMaterial;
+    std::vector<sky::Template> decalTemplates;
+};
+
+struct BulletDecals {
+    // Lifetime of a decal that has no particle system, in game seconds.
+    float destroyTime = 7.5f;
+    std::vector<DecalProperty> decalProperties;
+
+    // Parses a decal document; nullptr with `error` set when invalid. Paths are checked against
+    // `assets` (physic materials are loaded through it).
+    static std::shared_ptr<BulletDecals> FromJson(const nlohmann::json& doc, sky::Assets& assets, std::string& error);
+
+    // Leaves the marks of every matching row at `hit`, as children of the struck object.
+    void InstantiateDecals(sky::World& world, const sky::RaycastHit& hit) const;
+};
+
+// Installs the BulletDecals loader into every World (idempotent).
+void InstallBulletDecalsLoader();
+
+}  // namespace skyline

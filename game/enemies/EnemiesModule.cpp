@@ -1,0 +1,27 @@
+#include "game/enemies/EnemiesModule.h"
+
+#include "game/enemies/AIData.h"
+#include "game/enemies/AbstractBullet.h"
+#include "game/enemies/BulletDecals.h"
+#include "game/enemies/EnemyBullet.h"
+#include "game/enemies/EnemyHealthManager.h"
+#include "game/enemies/EnemyWeapon.h"
+#include "game/enemies/PlayerBullet.h"
+#include "game/enemies/TimedDestroy.h"
+#include "platform/reflect/Registry.h"
+
+namespace skyline {
+
+void RegisterEnemiesModule(sky::Registry& registry) {
+    InstallBulletDecalsLoader();
+
+    registry.Register<AIData>("AIData");
+    registry.Register<EnemyWeapon>("EnemyWeapon");
+    registry.Register<AbstractBullet>("AbstractBullet");
+    registry.Register<EnemyBullet, AbstractBullet>("EnemyBullet");
+    registry.Register<PlayerBullet>("PlayerBullet");
+    registry.Register<EnemyHealthManager>("EnemyHealthManager");
+    registry.Register<TimedDestroy>("TimedDestroy");
+}
+
+}  // namespace skyline
