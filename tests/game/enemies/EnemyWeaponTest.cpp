@@ -48,9 +48,10 @@ TEST_F(EnemyWeaponTest, BulletStartsAtTheMuzzleFacingTheAimPoint) {
 TEST_F(EnemyWeaponTest, DelayActionNeverRunsInTheCallingFrame) {
     struct Case { float delay; bool realTime; float timeScale; int framesBefore; };
     // At 60 Hz; a zero delay still waits one frame, real time ignores the time scale.
-    for (Case c : {Case{0, false, 1, 0}, Case{0.05f, false, 1, 3}, Case{0.05f, true, 0.5f, 3},
-                   Case{0.05f, false, 0.5f, 6}}) {
+    for (Case c : {Case{0, false, 1, 0}, Case{0.04f, false, 1, 2}, Case{0.04f, true, 0.5f, 2},
+                   Case{0.04f, false, 0.5f, 4}}) {
         world.time.timeScale = c.timeScale;
+        Frames(1);  // the call counts the duration of the frame it is made in
         int runs = 0;
         weapon->DelayAction(c.delay, [&runs] { ++runs; }, c.realTime);
         EXPECT_EQ(runs, 0);
