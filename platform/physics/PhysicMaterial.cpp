@@ -1,10 +1,10 @@
 #include "platform/physics/PhysicMaterial.h"
 
 #include "platform/physics/TriangleMesh.h"
+#include "platform/physics/detail/AssetJson.h"
 #include "platform/reflect/LoadContext.h"
 
 #include <cmath>
-#include <fstream>
 
 namespace sky {
 
@@ -73,19 +73,9 @@ std::shared_ptr<PhysicMaterial> PhysicMaterial::FromJson(const nlohmann::json& d
 }
 
 std::shared_ptr<PhysicMaterial> PhysicMaterial::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return nullptr;
-    }
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file.string() + ": not valid JSON";
-        return nullptr;
-    }
-    auto m = FromJson(doc, file.stem().string(), error);
-    if (!m) error = file.string() + ": " + error;
-    return m;
+    return detail::LoadJsonAsset<PhysicMaterial>(file, error, [&file](const nlohmann::json& doc, std::string& err) {
+        return FromJson(doc, file.stem().string(), err);
+    });
 }
 
 void InstallPhysicsAssetLoaders(Assets& assets) {
@@ -94,14 +84,7 @@ void InstallPhysicsAssetLoaders(Assets& assets) {
 }
 
 void FieldTraits<AssetRef<PhysicMaterial>>::Read(AssetRef<PhysicMaterial>& a, const nlohmann::json& j, LoadContext& c) {
-    a.asset.reset();
-    a.path.clear();
-    if (j.is_null()) return;
-    InstallPhysicsAssetLoaders(c.assets());
-    auto loaded = codec::ReadAsset(j, c, a.path, [&c](std::string_view p, std::string& err) {
-        return std::static_pointer_cast<void>(c.assets().Load<PhysicMaterial>(p, &err));
-    });
-    a.asset = std::static_pointer_cast<PhysicMaterial>(loaded);
+    detail::ReadPhysicsAssetRef(a, j, c);
 }
 
 }  // namespace sky

@@ -1,10 +1,10 @@
 #include "platform/physics/TriangleMesh.h"
 
 #include "platform/physics/PhysicMaterial.h"
+#include "platform/physics/detail/AssetJson.h"
 #include "platform/reflect/LoadContext.h"
 
 #include <cmath>
-#include <fstream>
 
 namespace sky {
 
@@ -94,30 +94,13 @@ std::shared_ptr<TriangleMesh> TriangleMesh::FromJson(const nlohmann::json& doc, 
 }
 
 std::shared_ptr<TriangleMesh> TriangleMesh::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return nullptr;
-    }
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file.string() + ": not valid JSON";
-        return nullptr;
-    }
-    auto mesh = FromJson(doc, error);
-    if (!mesh) error = file.string() + ": " + error;
-    return mesh;
+    return detail::LoadJsonAsset<TriangleMesh>(file, error, [](const nlohmann::json& doc, std::string& err) {
+        return FromJson(doc, err);
+    });
 }
 
 void FieldTraits<AssetRef<TriangleMesh>>::Read(AssetRef<TriangleMesh>& a, const nlohmann::json& j, LoadContext& c) {
-    a.asset.reset();
-    a.path.clear();
-    if (j.is_null()) return;
-    InstallPhysicsAssetLoaders(c.assets());
-    auto loaded = codec::ReadAsset(j, c, a.path, [&c](std::string_view p, std::string& err) {
-        return std::static_pointer_cast<void>(c.assets().Load<TriangleMesh>(p, &err));
-    });
-    a.asset = std::static_pointer_cast<TriangleMesh>(loaded);
+    detail::ReadPhysicsAssetRef(a, j, c);
 }
 
 }  // namespace sky

@@ -107,16 +107,7 @@ TEST_F(AppTest, FixedStepRunsRepeatExactly) {
 TEST_F(AppTest, DocumentedExampleSessionAnswersAsDocumented) {
     std::ifstream doc(SKYLINE_DOCS_DIR "/control-console.md");
     ASSERT_TRUE(doc) << "docs/control-console.md is missing";
-    std::string line, requests;
-    std::vector<json> expected;
-    bool inSession = false;
-    while (std::getline(doc, line)) {
-        if (line == "```session") { inSession = true; continue; }
-        if (inSession && line == "```") break;
-        if (!inSession) continue;
-        if (line.rfind("> ", 0) == 0) requests += line.substr(2) + "\n";
-        else if (line.rfind("< ", 0) == 0) expected.push_back(json::parse(line.substr(2)));
-    }
+    const auto [requests, expected] = ReadDocumentedSession(doc);
     ASSERT_FALSE(expected.empty()) << "no ```session block in the document";
     EXPECT_EQ(Run({"--headless", "--control", "--scene", "Demo"}, requests), 0) << err.str();
     auto answers = Answers();

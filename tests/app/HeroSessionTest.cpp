@@ -21,16 +21,7 @@ namespace fs = std::filesystem;
 TEST(HeroSessionTest, WalkthroughInTheTestDistrictAnswersAsDocumented) {
     std::ifstream doc(SKYLINE_DOCS_DIR "/hero.md");
     ASSERT_TRUE(doc) << "docs/hero.md is missing";
-    std::string line, requests;
-    std::vector<json> expected;
-    bool inSession = false;
-    while (std::getline(doc, line)) {
-        if (line == "```session") { inSession = true; continue; }
-        if (inSession && line == "```") break;
-        if (!inSession) continue;
-        if (line.rfind("> ", 0) == 0) requests += line.substr(2) + "\n";
-        else if (line.rfind("< ", 0) == 0) expected.push_back(json::parse(line.substr(2)));
-    }
+    const auto [requests, expected] = ReadDocumentedSession(doc);
     ASSERT_FALSE(expected.empty()) << "no ```session block in docs/hero.md";
 
     const fs::path settings = fs::temp_directory_path() / ("skyline-hero-" + std::to_string(::getpid()) + ".db");
@@ -45,6 +36,7 @@ TEST(HeroSessionTest, WalkthroughInTheTestDistrictAnswersAsDocumented) {
 
     std::vector<json> answers;
     std::istringstream lines(out.str());
+    std::string line;
     while (std::getline(lines, line))
         if (!line.empty()) answers.push_back(json::parse(line));
     ASSERT_EQ(answers.size(), expected.size()) << out.str();

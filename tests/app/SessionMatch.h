@@ -1,10 +1,13 @@
 #pragma once
 // Comparing a control answer with the one a document or test expects: the same keys and
-// array lengths, numbers within 1e-6, and "..." standing for any value.
+// array lengths, numbers within 1e-6, and "..." standing for any value. Also reads the
+// example sessions that documents carry.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <istream>
 #include <string>
+#include <vector>
 
 namespace sky::test {
 
@@ -30,6 +33,27 @@ inline bool AnswerMatches(const nlohmann::json& expected, const nlohmann::json& 
         return true;
     }
     return expected == actual;
+}
+
+// A document's first ```session block: "> " lines are the requests (one a line, in order),
+// "< " lines the answers it documents. Both are empty when the document has no such block.
+struct DocumentedSession {
+    std::string requests;
+    std::vector<nlohmann::json> expected;
+};
+
+inline DocumentedSession ReadDocumentedSession(std::istream& doc) {
+    DocumentedSession s;
+    std::string line;
+    bool inSession = false;
+    while (std::getline(doc, line)) {
+        if (line == "```session") { inSession = true; continue; }
+        if (inSession && line == "```") break;
+        if (!inSession) continue;
+        if (line.rfind("> ", 0) == 0) s.requests += line.substr(2) + "\n";
+        else if (line.rfind("< ", 0) == 0) s.expected.push_back(nlohmann::json::parse(line.substr(2)));
+    }
+    return s;
 }
 
 }  // namespace sky::test

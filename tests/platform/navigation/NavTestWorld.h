@@ -5,6 +5,7 @@
 #include "platform/navigation/NavigationModule.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/reflect/Registry.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +31,9 @@ inline void AddFloor(NavMeshGeometry& g, float size, Vector3 center = Vector3(0)
     g.AddBox(center + Vector3(0, -0.5f, 0), Vector3(size * 0.5f, 0.5f, size * 0.5f));
 }
 
-inline int CountLines(const Console& console, std::string_view text) {
-    int n = 0;
-    for (const LogLine& l : console.Lines()) n += l.text.find(text) != std::string::npos;
-    return n;
-}
-
 class NavTest : public ::testing::Test {
 protected:
-    static WorldOptions Options() {
-        WorldOptions o;
-        o.contentRoot = SKYLINE_TEST_DIR "/fixtures";
-        o.echoConsole = false;
-        return o;
-    }
+    static WorldOptions Options() { return QuietFixtureWorldOptions(); }
 
     void SetUp() override {
         RegisterNavigationModule(Registry::Get());

@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/reflect/Registry.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,6 @@ public:
     int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
 };
 
-inline int CountLines(const Console& console, std::string_view text) {
-    int n = 0;
-    for (const LogLine& l : console.Lines()) n += l.text.find(text) != std::string::npos;
-    return n;
-}
 inline int CountErrors(const Console& console) {
     int n = 0;
     for (const LogLine& l : console.Lines()) n += l.level == LogLevel::Error;
@@ -55,12 +51,7 @@ inline int CountErrors(const Console& console) {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    static WorldOptions Options() {
-        WorldOptions o;
-        o.contentRoot = SKYLINE_TEST_DIR "/fixtures";
-        o.echoConsole = false;
-        return o;
-    }
+    static WorldOptions Options() { return QuietFixtureWorldOptions(); }
     void SetUp() override {
         RegisterPhysicsModule(Registry::Get());
         world = std::make_unique<World>(Options());
