@@ -1,10 +1,13 @@
 #include "game/enemies/EnemiesModule.h"
 
+#include "game/enemies/AIController.h"
 #include "game/enemies/AIData.h"
 #include "game/enemies/AbstractBullet.h"
 #include "game/enemies/BulletDecals.h"
+#include "game/enemies/EnemyAI.h"
 #include "game/enemies/EnemyBullet.h"
 #include "game/enemies/EnemyHealthManager.h"
+#include "game/enemies/EnemyRadar.h"
 #include "game/enemies/EnemyWeapon.h"
 #include "game/enemies/PlayerBullet.h"
 #include "game/enemies/TimedDestroy.h"
@@ -15,6 +18,7 @@ namespace skyline {
 void RegisterEnemiesModule(sky::Registry& registry) {
     InstallBulletDecalsLoader();
 
+    registry.Register<AIController>("AIController");
     registry.Register<AIData>("AIData");
     registry.Register<EnemyWeapon>("EnemyWeapon");
     registry.Register<AbstractBullet>("AbstractBullet");
@@ -22,6 +26,11 @@ void RegisterEnemiesModule(sky::Registry& registry) {
     registry.Register<PlayerBullet>("PlayerBullet");
     registry.Register<EnemyHealthManager>("EnemyHealthManager");
     registry.Register<TimedDestroy>("TimedDestroy");
+
+    registry.Register<EnemyRadar>("EnemyRadar");
+    registry.Register<WaypointIdentifier>("WaypointIdentifier");
+    registry.Register<VexilIdentifier>("VexilIdentifier");
+    registry.Register<EnemyAI>("EnemyAI");
 }
 
 }  // namespace skyline

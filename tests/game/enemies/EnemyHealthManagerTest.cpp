@@ -42,7 +42,7 @@ TEST_F(EnemyHealthTest, EachEnemyKeepsItsOwnHealth) {
 
 TEST_F(EnemyHealthTest, HitsAfterDeathLowerHealthAndReplayTheDeathClipWithoutDyingAgain) {
     EnemyHealthManager* h = Enemy("Gunman", 10);
-    h->deathAudio.asset = std::make_shared<AudioClip>();
+    h->deathAudio.asset = AudioClip::Tone("Death", 440, 1);
     h->TakeDamage(4);
     EXPECT_FALSE(h->playerAudio->clip);  // before death the source holds no clip yet
     h->TakeDamage(10);

@@ -1,0 +1,116 @@
+#include "game/enemies/EnemyRadar.h"
+
+#include "game/enemies/AIData.h"
+#include "game/enemies/EnemyAI.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+namespace skyline {
+
+using namespace sky;
+
+EnemyAI* EnemyRadar::Enemy() const {
+    const Transform* parent = transform().parent();
+    return parent ? parent->gameObject().GetComponent<EnemyAI>() : nullptr;
+}
+
+void EnemyRadar::OnEnable() {
+    seenObjects.clear();
+    // A window that was open when the sight went off must not empty the fresh list later.
+    if (m_clearing) StopRoutine(m_clearing);
+    m_clearing = {};
+    isClearing = false;
+    if (EnemyAI* enemy = Enemy()) enemy->playerDetected = false;
+}
+
+void EnemyRadar::Start() {
+    transform().SetRotation(Quat::Identity());
+    seenObjects.clear();
+    const Transform* parent = transform().parent();
+    const Transform* container = parent ? parent->parent() : nullptr;
+    info.Reset(container ? container->gameObject().GetComponent<AIData>() : nullptr);
+    if (info) targetObject = info->player;
+}
+
+void EnemyRadar::Update() {
+    if (info) {
+        viewAngle = info->viewAngle;
+        sightDistance = info->sightDistance;
+        hearingRadius = info->hearingRadius;
+        audibilityThreshold = info->audibilityThreshold;
+        hearingIsOn = info->canHear;
+        drawRays = info->drawRays;
+        drawOverlapSphere = info->drawOverlapSphere;
+    }
+    whatIsInSight(transform(), viewAngle, sightDistance);
+    if (EnemyAI* enemy = Enemy(); enemy && targetObject)
+        for (const Ref<GameObject>& seen : seenObjects)
+            if (seen.Get() == targetObject.Get()) enemy->playerDetected = true;
+    if (hearingIsOn) canHear(transform(), audibilityThreshold, hearingRadius);
+}
+
+void EnemyRadar::whatIsInSight(const Transform& from, float fieldOfViewAngle, float viewDistance) {
+    auto& physics = world().System<PhysicsWorld>();
+    const Vector3 origin = from.position();
+    const Vector3 forward = from.forward();
+    const LayerMask sightLayers = LayerMask::DefaultRaycastLayers();
+    for (Collider* collider : physics.OverlapSphere(origin, viewDistance, LayerMask::Everything())) {
+        const Vector3 offset = collider->transform().position() - origin;
+        const float distance = Vec::Magnitude(offset);
+        const Vector3 direction = distance > 0.00001f ? offset / distance : Vec3::Zero;
+        const float angle = distance <= 0.00001f || Vec::Magnitude(forward) == 0 ? 0 : Vec::Angle(direction, forward);
+        if (!(fieldOfViewAngle * 0.5f > angle)) continue;
+        // Trigger volumes are invisible: they never block or take a sighting.
+        if (!physics.Raycast(origin, direction, hit, sightDistance, sightLayers, QueryTriggerInteraction::Ignore))
+            continue;
+        if (!hit.collider) continue;
+        seenObjects.emplace_back(&hit.collider->gameObject());
+        if (!isClearing) m_clearing = StartRoutine(clearSeenList());
+    }
+}
+
+void EnemyRadar::canHear(const Transform& from, float threshold, float radius) {
+    const auto colliders = world().System<PhysicsWorld>().OverlapSphere(from.position(), radius, LayerMask::Everything());
+    if (colliders.empty()) return;
+    EnemyAI* enemy = Enemy();
+    if (!enemy) return;
+    // Heard when the player is in range and any of its sources plays louder than the threshold,
+    // whatever order the query returns the colliders and the player holds its sources in.
+    bool inRange = false;
+    for (Collider* collider : colliders) inRange = inRange || &collider->gameObject() == targetObject.Get();
+    bool heard = false;
+    if (inRange)
+        for (const auto& component : targetObject->components())
+            if (const auto* source = dynamic_cast<const AudioSource*>(component.get()); source && component->IsAlive())
+                heard = heard || (source->isPlaying() && source->volume > threshold);
+    enemy->isSeeking = heard;
+}
+
+Routine EnemyRadar::clearSeenList() {
+    isClearing = true;
+    co_await WaitForSecondsRealtime{kSightWindowSeconds};
+    seenObjects.clear();
+    isClearing = false;
+    m_clearing = {};
+}
+
+void EnemyRadar::Reflect(TypeBuilder<EnemyRadar>& t) {
+    t.Field("targetObject", &EnemyRadar::targetObject)
+        .Field("seenObjects", &EnemyRadar::seenObjects)
+        .Field("hearingRadius", &EnemyRadar::hearingRadius)
+        .Field("audibilityThreshold", &EnemyRadar::audibilityThreshold)
+        .Field("viewAngle", &EnemyRadar::viewAngle)
+        .Field("sightDistance", &EnemyRadar::sightDistance)
+        .Field("isClearing", &EnemyRadar::isClearing)
+        .Field("hearingIsOn", &EnemyRadar::hearingIsOn)
+        .Field("drawRays", &EnemyRadar::drawRays)
+        .Field("drawOverlapSphere", &EnemyRadar::drawOverlapSphere)
+        .Field("info", &EnemyRadar::info);
+}
+
+}  // namespace skyline

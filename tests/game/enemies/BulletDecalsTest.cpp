@@ -1,0 +1,107 @@
+#include "game/enemies/BulletDecals.h"
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include "EnemyFixture.h"
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+std::shared_ptr<PhysicMaterial> Material(std::string name) {
+    auto m = std::make_shared<PhysicMaterial>();
+    m->name = std::move(name);
+    return m;
+}
+
+struct BulletDecalsTest : EnemyFixture {
+    int Decals(GameObject& wall) { return static_cast<int>(wall.transform().childCount()); }
+
+    // A wall with the given surface, struck by a ray from the front.
+    RaycastHit Strike(GameObject& wall) {
+        Frames(1);
+        RaycastHit hit;
+        EXPECT_TRUE(world.System<PhysicsWorld>().Raycast({0, 1, -5}, {0, 0, 1}, hit));
+        EXPECT_EQ(&hit.collider->gameObject(), &wall);
+        return hit;
+    }
+};
+
+TEST_F(BulletDecalsTest, RowsMatchWhenTheSurfaceNameContainsTheirMaterialName) {
+    BulletDecals decals;
+    decals.decalProperties.push_back({"Concrete", Material("Concrete"), {Template{"templates/enemies/BulletHole.json"}}});
+    decals.decalProperties.push_back({"Wall", Material("Wall"), {Template{"templates/enemies/BulletHole.json"}}});
+    struct Case { const char* surface; int decals; };
+    for (Case c : {Case{"Concrete", 1}, Case{"Concrete (Instance)", 1}, Case{"OldConcreteWall", 2},
+                   Case{"Concr", 0}, Case{"Glass", 0}}) {
+        GameObject& wall = Box("Wall", {0, 1, 0}, {4, 4, 0.2f});
+        wall.GetComponent<Collider>()->material.asset = Material(c.surface);
+        decals.InstantiateDecals(world, Strike(wall));
+        EXPECT_EQ(Decals(wall), c.decals) << c.surface;
+        if (c.decals > 0) {
+            const Transform& mark = *wall.transform().GetChild(0);
+            EXPECT_NEAR(mark.position().z, -0.1f, 1e-3f);
+            EXPECT_NEAR((mark.rotation() * Vec3::Up).z, -1, 1e-3f);  // up turned onto the normal
+        }
+        world.DestroyImmediate(wall);
+    }
+}
+
+TEST_F(BulletDecalsTest, DecalsExpireAndASurfaceWithoutMaterialIsSkipped) {
+    BulletDecals decals;
+    decals.destroyTime = 1;
+    decals.decalProperties.push_back({"Concrete", Material("Concrete"), {Template{"templates/enemies/BulletHole.json"}}});
+    GameObject& wall = Box("Wall", {0, 1, 0}, {4, 4, 0.2f});
+    wall.GetComponent<Collider>()->material.asset = Material("Concrete");
+    decals.InstantiateDecals(world, Strike(wall));
+    EXPECT_EQ(Decals(wall), 1);
+    Seconds(1.1f);
+    EXPECT_EQ(Decals(wall), 0);
+
+    wall.GetComponent<Collider>()->material.asset.reset();
+    decals.InstantiateDecals(world, Strike(wall));
+    EXPECT_EQ(Decals(wall), 0);
+}
+
+TEST(BulletDecalsLoad, ReadsAFileAndNamesTheBadKey) {
+    const auto root = std::filesystem::temp_directory_path() / ("skyline-decals-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "physics");
+    std::filesystem::create_directories(root / "templates");
+    std::ofstream(root / "physics/Concrete.json") << R"({"name": "Concrete"})";
+    std::ofstream(root / "templates/Hole.json") << R"({"name": "Hole"})";
+    std::ofstream(root / "Good.json") << R"({"destroyTime": 2, "decalProperties": [
+        {"name": "Concrete", "surfacePhysicMaterial": "physics/Concrete.json", "decalTemplates": ["templates/Hole.json"]}]})";
+    std::ofstream(root / "BadTemplate.json") << R"({"decalProperties": [
+        {"surfacePhysicMaterial": "physics/Concrete.json", "decalTemplates": ["templates/Missing.json"]}]})";
+    std::ofstream(root / "BadKey.json") << R"({"destroyTime": 2, "decalProperty": []})";
+    std::ofstream(root / "BadMaterial.json") << R"({"decalProperties": [{"surfacePhysicMaterial": "physics/None.json"}]})";
+    WorldOptions options = EnemyWorldOptions();
+    options.contentRoot = root;
+    World world(options);
+
+    auto good = world.assets().Load<BulletDecals>("Good.json");
+    ASSERT_TRUE(good);
+    EXPECT_FLOAT_EQ(good->destroyTime, 2);
+    ASSERT_EQ(good->decalProperties.size(), 1u);
+    EXPECT_EQ(good->decalProperties[0].surfacePhysicMaterial->name, "Concrete");
+    EXPECT_EQ(good->decalProperties[0].decalTemplates[0].path, "templates/Hole.json");
+
+    struct Case { const char* file; const char* mentions; };
+    for (Case c : {Case{"BadTemplate.json", "decalProperties[0].decalTemplates[0]"}, Case{"BadKey.json", "decalProperty"},
+                   Case{"BadMaterial.json", "decalProperties[0].surfacePhysicMaterial"}}) {
+        std::string error;
+        EXPECT_FALSE(world.assets().Load<BulletDecals>(c.file, &error));
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace skyline::test
