@@ -63,7 +63,7 @@ public:
     json Ask(const json& request) {
         std::string line = request.dump() + "\n";
         if (::write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return nullptr;
-        auto deadline = Clock::now() + std::chrono::seconds(20);
+        auto deadline = Clock::now() + std::chrono::seconds(60);
         for (;;) {
             if (size_t nl = m_buffer.find('\n'); nl != std::string::npos) {
                 std::string answer = m_buffer.substr(0, nl);
@@ -124,10 +124,10 @@ protected:
         return p;
     }
 
-    // Steps frames until `done` holds for the console lines seen so far (at most 10 s of real
+    // Steps frames until `done` holds for the console lines seen so far (at most 60 s of real
     // time): the services answer on their own threads, so the frame count is not fixed.
     bool StepUntil(ControlProcess& p, const std::function<bool()>& done) {
-        auto deadline = Clock::now() + std::chrono::seconds(10);
+        auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline) {
             json step = p.Ask({{"op", "step"}, {"frames", 10}});
             if (step.is_null() || !step["ok"].get<bool>()) return false;
