@@ -457,28 +457,23 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
 }
 
 void Animator::CrossFade(std::string_view state, float normalizedDuration, int layer, float normalizedTimeOffset) {
-    int s = -1;
-    int li = ResolveLayer(state, layer, s);
-    if (li < 0) return;
-    Request r;
-    r.state = s;
-    r.duration = std::max(0.0f, normalizedDuration);
-    r.fixed = false;
-    r.offset = std::isfinite(normalizedTimeOffset) ? normalizedTimeOffset : 0.0f;
-    r.offsetFixed = false;
-    m_rt->layers[li].pending = r;
+    QueueCrossFade(state, normalizedDuration, layer, normalizedTimeOffset, /*fixed=*/false);
 }
 
 void Animator::CrossFadeInFixedTime(std::string_view state, float fixedDuration, int layer, float fixedTimeOffset) {
+    QueueCrossFade(state, fixedDuration, layer, fixedTimeOffset, /*fixed=*/true);
+}
+
+void Animator::QueueCrossFade(std::string_view state, float duration, int layer, float offset, bool fixed) {
     int s = -1;
     int li = ResolveLayer(state, layer, s);
     if (li < 0) return;
     Request r;
     r.state = s;
-    r.duration = std::max(0.0f, fixedDuration);
-    r.fixed = true;
-    r.offset = std::isfinite(fixedTimeOffset) ? fixedTimeOffset : 0.0f;
-    r.offsetFixed = true;
+    r.duration = std::max(0.0f, duration);
+    r.fixed = fixed;
+    r.offset = std::isfinite(offset) ? offset : 0.0f;
+    r.offsetFixed = fixed;
     m_rt->layers[li].pending = r;
 }
 

@@ -138,6 +138,8 @@ private:
     void Warn(std::string_view key, const std::string& message);
     int Param(std::string_view name, AnimatorControllerParameterType type);
     int ResolveLayer(std::string_view state, int layer, int& stateIndex);
+    // Queues a cross-fade whose duration and offset are in seconds (fixed) or in state lengths.
+    void QueueCrossFade(std::string_view state, float duration, int layer, float offset, bool fixed);
     void StepLayer(size_t li, float dt);
     void RunNotices();
     Vector3 m_deltaPosition{0, 0, 0};
