@@ -36,7 +36,7 @@ void RegisterModules(Registry& registry) {
     RegisterPackagesModule(registry);
     RegisterSdkModule(registry);
     RegisterVantoraModule(registry);
-    skyline::RegisterPlayerModule(registry);  // before flow: its stand-in PlayerManager steps aside
+    skyline::RegisterPlayerModule(registry);
     skyline::RegisterFlowModule(registry);
     skyline::RegisterEnemiesModule(registry);
 }

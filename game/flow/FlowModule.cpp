@@ -19,7 +19,6 @@
 #include "game/flow/ParticleSystemScript.h"
 #include "game/flow/QualitySetting.h"
 #include "game/flow/Splash.h"
-#include "game/flow/StandInPlayerManager.h"
 #include "game/flow/TaskManager.h"
 #include "game/flow/TimelineManager.h"
 #include "game/flow/TrafficData.h"
@@ -57,9 +56,6 @@ void RegisterFlowModule(sky::Registry& registry) {
     registry.Register<DeleteThisObject>("DeleteThisObject");
     registry.Register<FPSCounter>("FPSCounter");
     registry.Register<TrafficData>("TrafficData");
-
-    if (!registry.Find("PlayerManager")) registry.Register<standin::PlayerManager>("PlayerManager");
-    registry.Register<standin::StandInPlayerBody>("StandInPlayerBody");
 }
 
 }  // namespace skyline

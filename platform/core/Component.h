@@ -1,6 +1,6 @@
 #pragma once
 // Behaviour attached to a GameObject. Override the lifecycle hooks you need; the engine calls
-// them in the order of the frame (see docs in shared design: frame order and lifecycle).
+// them in the order of the frame (docs/architecture.md: "One frame" and "Engine rules").
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 

@@ -24,6 +24,11 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// Generous real-time limits: the services answer on their own threads, and a loaded two-core
+// machine can take many seconds to start them.
+constexpr auto kAnswerWait = std::chrono::seconds(60);
+constexpr auto kServiceWait = std::chrono::seconds(60);
+
 // One skyline process in control mode: a request per line in, an answer per line out.
 class ControlProcess {
 public:
@@ -59,11 +64,11 @@ public:
     }
     bool started() const { return m_pid > 0; }
 
-    // Sends one request and waits (at most 20 s) for its answer; null when none came.
+    // Sends one request and waits (at most kAnswerWait) for its answer; null when none came.
     json Ask(const json& request) {
         std::string line = request.dump() + "\n";
         if (::write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return nullptr;
-        auto deadline = Clock::now() + std::chrono::seconds(60);
+        auto deadline = Clock::now() + kAnswerWait;
         for (;;) {
             if (size_t nl = m_buffer.find('\n'); nl != std::string::npos) {
                 std::string answer = m_buffer.substr(0, nl);
@@ -124,10 +129,10 @@ protected:
         return p;
     }
 
-    // Steps frames until `done` holds for the console lines seen so far (at most 60 s of real
-    // time): the services answer on their own threads, so the frame count is not fixed.
+    // Steps frames until `done` holds for the console lines seen so far (at most kServiceWait of
+    // real time): the services answer on their own threads, so the frame count is not fixed.
     bool StepUntil(ControlProcess& p, const std::function<bool()>& done) {
-        auto deadline = Clock::now() + std::chrono::seconds(60);
+        auto deadline = Clock::now() + kServiceWait;
         while (Clock::now() < deadline) {
             json step = p.Ask({{"op", "step"}, {"frames", 10}});
             if (step.is_null() || !step["ok"].get<bool>()) return false;
