@@ -2,56 +2,27 @@
 // A world with every module the hero needs, a flat static ground, and a hero built the way the
 // "Controller" scene builds it (rigid body, capsule, animator playing the hero's controller and
 // the hero's components), plus helpers to drive input and time.
-#include "game/flow/FlowModule.h"
 #include "game/player/CombatSystem.h"
 #include "game/player/HitCollider.h"
 #include "game/player/PlayerHealthManager.h"
-#include "game/player/PlayerModule.h"
 #include "game/player/SwingController.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/player/ThirdPersonUserControl.h"
-#include "platform/animation/AnimationModule.h"
 #include "platform/animation/Animator.h"
-#include "platform/audio/AudioModule.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/input/InputModule.h"
 #include "platform/input/InputSystem.h"
-#include "platform/packages/PackagesModule.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/PhysicsModule.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/reflect/Registry.h"
-#include "platform/render/RenderModule.h"
-#include "platform/tween/TweenModule.h"
-#include "platform/ui/UiModule.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
 namespace skyline::test {
 
-inline sky::WorldOptions HeroWorldOptions() {
-    static const bool registered = [] {
-        auto& r = sky::Registry::Get();
-        sky::RegisterPhysicsModule(r);
-        sky::RegisterAnimationModule(r);
-        sky::RegisterAudioModule(r);
-        sky::RegisterInputModule(r);
-        sky::RegisterTweenModule(r);
-        sky::RegisterRenderModule(r);
-        sky::RegisterUiModule(r);
-        sky::RegisterPackagesModule(r);
-        RegisterPlayerModule(r);
-        RegisterFlowModule(r);
-        return true;
-    }();
-    (void)registered;
-    sky::WorldOptions o;
-    o.contentRoot = SKYLINE_CONTENT_DIR;
-    return o;
-}
+inline sky::WorldOptions HeroWorldOptions() { return GameWorldOptions(); }
 
 struct HeroFixture : ::testing::Test {
     sky::World world{HeroWorldOptions()};
