@@ -1,7 +1,8 @@
-// The library's UTC clock in a run driven by requests: it moves with the runner's clock, and
-// the console's "clock" request moves it on, so one short script crosses the interstitial time
-// gate, the 30 s return gate of app-open ads and their 4-hour expiry on the shipped game, and
-// gives the same answers every time.
+// The library's paths on the shipped game, played through the control console as a studio
+// plays them: the library's UTC clock (it moves with the runner's clock and the "clock" request
+// moves it on, so one short script crosses the interstitial time gate, the 30 s return gate of
+// app-open ads and their 4-hour expiry, with the same answers every time), and the sandbox
+// set-up of both networks.
 #include "app/App.h"
 
 #include <nlohmann/json.hpp>
@@ -46,7 +47,7 @@ const json kCheckReturn = {{"op", "call"},
                            {"method", "checkForOpenAdsOnStateChanged"},
                            {"arg", true}};
 const json kShowInterstitial = {{"op", "call"}, {"path", "Vantora"}, {"component", "AddsCalling"}, {"method", "ShowInterestitial"}};
-json Run(double seconds) { return {{"op", "run"}, {"seconds", seconds}}; }
+json RunFor(double seconds) { return {{"op", "run"}, {"seconds", seconds}}; }
 json Advance(double seconds) { return {{"op", "clock"}, {"advance", seconds}}; }
 const json kLogs = {{"op", "logs"}};
 
@@ -59,24 +60,24 @@ struct Step {
 const std::vector<Step>& Script() {
     static const std::vector<Step> script = {
         {{{{"op", "sandbox"}, {"service", "remoteconfig"}, {"publish", {{"SDK_adTimerInter", 60}, {"SDKMultipleOpenAds", true}}}},
-          Run(14)},
+          RunFor(14)},
          {"Vantora: Displayed app open ad", "Vantora: Closed app open ad"}},
         // The start-up ad leaves the interstitial gate open; the interstitial then closes it.
-        {{kShowInterstitial, Run(7)}, {"Vantora: LastAdShow Time: 67.2/60", "Vantora: AdmobInterHandleAdClosed event received"}},
+        {{kShowInterstitial, RunFor(7)}, {"Vantora: LastAdShow Time: 67.2/60", "Vantora: AdmobInterHandleAdClosed event received"}},
         {{kShowInterstitial}, {"Vantora: Cannot Show Ads because of time."}},
-        {{Advance(60), kShowInterstitial, Run(7)},
+        {{Advance(60), kShowInterstitial, RunFor(7)},
          {"Vantora: LastAdShow Time: 61.983334/60", "Vantora: AdmobInterHandleAdClosed event received"}},
         // Back in the game 18 s after that ad: the return gate wants more than 30 s.
-        {{Run(16), kCheckReturn}, {"Vantora: Cannot Show Open Ads on State Changed.True : False : True : True"}},
-        {{Advance(13), kCheckReturn, Run(8)}, {"Vantora: Showing OpenAd on State Changed.", "Vantora: Closed app open ad"}},
+        {{RunFor(16), kCheckReturn}, {"Vantora: Cannot Show Open Ads on State Changed.True : False : True : True"}},
+        {{Advance(13), kCheckReturn, RunFor(8)}, {"Vantora: Showing OpenAd on State Changed.", "Vantora: Closed app open ad"}},
         // The reloaded app-open ad is 4 hours old: not shown, loaded again, shown on the next return.
-        {{Advance(4 * 3600), kCheckReturn, Run(1)}, {"Vantora: Open Ad is not Available at the moment."}},
-        {{Run(2), kCheckReturn, Run(1)}, {"Vantora: Open Ad Show call Started.", "Vantora: Displayed app open ad"}},
+        {{Advance(4 * 3600), kCheckReturn, RunFor(1)}, {"Vantora: Open Ad is not Available at the moment."}},
+        {{RunFor(2), kCheckReturn, RunFor(1)}, {"Vantora: Open Ad Show call Started.", "Vantora: Displayed app open ad"}},
     };
     return script;
 }
 
-class LibraryClockScript : public ::testing::Test {
+class LibraryConsole : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("skyline-clock-" + std::to_string(::getpid()));
@@ -86,15 +87,27 @@ protected:
     // One fresh run of the shipped game through the whole script: every answer, and the lines
     // logged by each step.
     std::vector<json> RunScript(std::vector<std::vector<std::string>>& stepLines) {
+        std::vector<json> requests;
+        for (const Step& step : Script()) {
+            requests.insert(requests.end(), step.requests.begin(), step.requests.end());
+            requests.push_back(kLogs);
+        }
+        std::vector<json> answers = RunRequests(requests);
+        stepLines.clear();
+        for (const json& a : answers)
+            if (a.contains("lines")) stepLines.push_back(a["lines"].get<std::vector<std::string>>());
+        return answers;
+    }
+
+    // One fresh run of the shipped game, in a process of its own as a studio runs it (nothing
+    // carries over but files), with the sandboxes answering on the calling thread and a fixed
+    // clock start: the answer to each request.
+    std::vector<json> RunRequests(const std::vector<json>& requests) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::string input;
-        for (const Step& step : Script()) {
-            for (const json& r : step.requests) input += r.dump() + "\n";
-            input += kLogs.dump() + "\n";
-        }
+        for (const json& r : requests) input += r.dump() + "\n";
         input += R"({"op":"quit"})" "\n";
-        // A process of its own each time, as a studio runs it: nothing carries over but files.
         { std::ofstream(dir / "requests.txt") << input; }
         std::string command = "SKYLINE_SANDBOX_THREADS=inline SKYLINE_CLOCK_START=2024-01-01T10:00:00Z '" +
                               std::string(SKYLINE_EXE) + "' --headless --control --seed 3 --content '" + SKYLINE_CONTENT_DIR +
@@ -104,16 +117,18 @@ protected:
         std::vector<json> answers;
         std::ifstream lines(dir / "answers.txt");
         for (std::string line; std::getline(lines, line);) answers.push_back(json::parse(line));
-        stepLines.clear();
-        for (const json& a : answers)
-            if (a.contains("lines")) stepLines.push_back(a["lines"].get<std::vector<std::string>>());
         return answers;
+    }
+    static bool Has(const json& logs, const std::string& text) {
+        for (const auto& l : logs["lines"])
+            if (l.get<std::string>().find(text) != std::string::npos) return true;
+        return false;
     }
 
     fs::path dir;
 };
 
-TEST_F(LibraryClockScript, CrossesTheAdGatesAndGivesTheSameAnswersTwice) {
+TEST_F(LibraryConsole, CrossesTheAdGatesAndGivesTheSameAnswersTwice) {
     std::vector<std::vector<std::string>> first, second;
     std::vector<json> answers = RunScript(first);
     ASSERT_EQ(first.size(), Script().size());
@@ -127,7 +142,7 @@ TEST_F(LibraryClockScript, CrossesTheAdGatesAndGivesTheSameAnswersTwice) {
     EXPECT_EQ(RunScript(second), answers) << "the same requests must give the same answers";
 }
 
-TEST_F(LibraryClockScript, ClockRequestReadsMovesAndRefuses) {
+TEST_F(LibraryConsole, ClockRequestReadsMovesAndRefuses) {
     ScopedEnv start("SKYLINE_CLOCK_START", "2024-01-01T10:00:00Z");
     fs::create_directories(dir);
     std::istringstream in(R"({"op":"clock"}
@@ -155,6 +170,20 @@ TEST_F(LibraryClockScript, ClockRequestReadsMovesAndRefuses) {
     EXPECT_EQ(a[3]["now"], "2024-06-01T00:00:00.250Z");
     for (size_t i : {4u, 5u, 6u, 7u}) EXPECT_EQ(a[i]["ok"], false) << a[i].dump();
     EXPECT_EQ(a[8]["now"], "2024-06-01T00:00:00.250Z") << "a refused request changes nothing";
+}
+
+// Without Firebase the start-up falls back to MAX app-open ads; the template's sandbox MAX ids
+// let them, and MAX's other kinds, load out of the box.
+TEST_F(LibraryConsole, FirebaseFailureFallsBackToMaxAdsThatLoad) {
+    std::vector<json> a = RunRequests({{{"op", "sandbox"}, {"service", "firebase"}, {"dependencyStatus", "UnavailableOther"}},
+                                       RunFor(14),
+                                       kLogs});
+    ASSERT_EQ(a.size(), 4u);
+    const json& logs = a[2];
+    EXPECT_TRUE(Has(logs, "Vantora: Start call sent to MaxOpenAds to initialise the ad SDKs.")) << logs.dump();
+    EXPECT_TRUE(Has(logs, "Vantora: Displayed app open ad")) << logs.dump();
+    EXPECT_FALSE(Has(logs, "Invalid ad unit id")) << logs.dump();
+    EXPECT_FALSE(Has(logs, "without an SDK key")) << logs.dump();
 }
 
 }  // namespace
