@@ -57,7 +57,7 @@ void Services::UseRunnerClock() {
     std::string text = m_world.settings().GetString("sandbox.clock.start");
     if (text.empty())
         if (const char* env = std::getenv("SKYLINE_CLOCK_START"); env && *env) text = env;
-    auto start = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    UtcTime start = std::chrono::system_clock::now();
     UtcTime parsed;
     if (!text.empty() && !ParseIso8601(text, parsed))
         m_world.console().Error("Sandbox services: the clock start \"" + text +

@@ -77,7 +77,7 @@ public:
     // Makes UTC follow the runner's real-time clock (runs driven by requests: the control
     // console, autoplay). It starts at the setting sandbox.clock.start or the environment
     // variable SKYLINE_CLOCK_START (ISO 8601, e.g. "2024-01-01T10:00:00Z"), else at the system
-    // time in whole seconds. Call before the first service is used; a bad start time is logged
+    // time. Call before the first service is used; a bad start time is logged
     // and the system time used.
     void UseRunnerClock();
     // The runner clock when UseRunnerClock installed it, else nullptr.

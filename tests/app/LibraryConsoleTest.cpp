@@ -186,5 +186,22 @@ TEST_F(LibraryConsole, FirebaseFailureFallsBackToMaxAdsThatLoad) {
     EXPECT_FALSE(Has(logs, "without an SDK key")) << logs.dump();
 }
 
+// The start-up app-open ad loads while the splash's own loading is under way: either before
+// the loading starts its scene load (the loading drops its load) or while that load is pending
+// (the library drops its own). The main menu starts once either way.
+TEST_F(LibraryConsole, MainMenuLoadsOnceWhenTheStartupAdLoadsDuringTheSplashLoading) {
+    for (double loadSeconds : {2.8, 3.45}) {
+        SCOPED_TRACE(loadSeconds);
+        std::vector<json> a = RunRequests({{{"op", "sandbox"}, {"service", "ads"}, {"format", "appopen"}, {"loadSeconds", loadSeconds}},
+                                           RunFor(20),
+                                           {{"op", "events"}, {"name", "BannerAdShowRequested"}},
+                                           kLogs});
+        ASSERT_EQ(a.size(), 5u);
+        EXPECT_EQ(a[2]["count"], 1) << "the main menu's start requests the banner once";
+        EXPECT_TRUE(Has(a[3], "this load is dropped.")) << a[3].dump();
+        EXPECT_TRUE(Has(a[3], "Vantora: Displayed app open ad")) << a[3].dump();
+    }
+}
+
 }  // namespace
 }  // namespace sky::test

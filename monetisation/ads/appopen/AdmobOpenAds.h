@@ -32,9 +32,10 @@ public:
     static void Reflect(sky::TypeBuilder<AdmobOpenAds>& t);
 
 private:
-    void StartMax();
+    // The ad SDKs' start-up callbacks.
+    void AdmobStarted();
+    void MaxStarted();
     void Subscribe(const std::shared_ptr<sky::admob::AppOpenAd>& ad);
-    std::vector<std::function<void()>> m_maxInitSubscription;
     static inline sky::SceneSingleton<AdmobOpenAds> s_instance;
 };
 

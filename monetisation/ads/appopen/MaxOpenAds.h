@@ -28,15 +28,23 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     static void Reflect(sky::TypeBuilder<MaxOpenAds>& t);
 
 private:
-    void OnLoaded();
-    void OnLoadFailed(const sky::max::ErrorInfo& error);
+    // The ad SDKs' start-up callbacks.
+    void MaxStarted();
+    void AdmobStarted();
+    // The start-up ad's load ended (loaded or failed): loads the full-screen ads once more.
+    // False when it was not the start-up load.
+    bool StartupLoadEnded();
+    // MAX app-open notices.
+    void OnLoaded(const std::string& adUnitId, const sky::max::AdInfo& info);
+    void OnLoadFailed(const std::string& adUnitId, const sky::max::ErrorInfo& error);
+    void OnDisplayed(const std::string& adUnitId, const sky::max::AdInfo& info);
+    void OnDisplayFailed(const std::string& adUnitId, const sky::max::ErrorInfo& error, const sky::max::AdInfo& info);
+    void OnHidden(const std::string& adUnitId, const sky::max::AdInfo& info);
     void OnRevenue(const std::string& adUnitId, const sky::max::AdInfo& info);
     std::shared_ptr<sky::max::MaxSdk> m_max;
-    std::vector<std::function<void()>> m_subscriptions;
     static inline sky::SceneSingleton<MaxOpenAds> s_instance;
 };
 

@@ -6,7 +6,9 @@
 //
 // A scene singleton that must live as long as Vantora. Main thread; MAX notices (subscribed at
 // start) are handed to the main thread first.
+#include "monetisation/ads/detail/LibraryLink.h"
 #include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/ads/detail/NoticeSubscriptions.h"
 #include "monetisation/core/AdManagers.h"
 #include "platform/core/Component.h"
 #include "platform/core/Singleton.h"
@@ -45,9 +47,13 @@ public:
     static void Reflect(sky::TypeBuilder<MaxBanners>& t);
 
 private:
+    // A revenue notice: the "ad_impression" event and `doneLine`, then `shownEvent`.
+    void Revenue(const std::string& adUnitId, const sky::max::AdInfo& info, const char* doneLine, const char* shownEvent);
+
     detail::MainThreadHop m_hop;
+    detail::LibraryLink m_lib;
     std::shared_ptr<sky::max::MaxSdk> m_max;
-    std::vector<std::function<void()>> m_subscriptions;
+    detail::NoticeSubscriptions m_notices{m_hop};
     static inline sky::SceneSingleton<MaxBanners> s_instance;
 };
 
