@@ -9,13 +9,6 @@ namespace vantora {
 
 using sky::sdk::AdNetworks;
 
-AdmobOpenAds* AdmobOpenAds::Instance() { return s_instance.Get(); }
-
-void AdmobOpenAds::Awake() {
-    OpenAdsManager::Awake();
-    s_instance.Claim(this);
-}
-
 void AdmobOpenAds::InternalOpeanAdOnStartup() {
     AdNetworks::Of(world()).admob()->Initialize(m_hop.Wrap([this](sky::admob::InitializationStatus) { AdmobStarted(); }));
 }

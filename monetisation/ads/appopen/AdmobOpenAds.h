@@ -8,16 +8,15 @@
 // A scene singleton that must live as long as Vantora; dormant until the remote configuration
 // sets CallFromFirebase_StartOpenAdFuntionality.
 #include "monetisation/ads/appopen/OpenAdsManager.h"
-#include "platform/core/Singleton.h"
 #include "platform/sdk/ads/AdMob.h"
 
 #include <memory>
 
 namespace vantora {
 
-class AdmobOpenAds : public OpenAdsManager {
+class AdmobOpenAds : public detail::ManagerSingleton<AdmobOpenAds, OpenAdsManager> {
 public:
-    static AdmobOpenAds* Instance();
+    // Instance(): see ManagerSingleton.
 
     std::shared_ptr<sky::admob::AppOpenAd> appOpenAd;
     std::shared_ptr<sky::admob::AdRequest> adRequest;
@@ -28,7 +27,6 @@ public:
     void showOpenAdInternal() override;
     void checkForOpenAdsOnStateChanged(bool focus) override;
 
-    void Awake() override;
     static void Reflect(sky::TypeBuilder<AdmobOpenAds>& t);
 
 private:
@@ -36,7 +34,6 @@ private:
     void AdmobStarted();
     void MaxStarted();
     void Subscribe(const std::shared_ptr<sky::admob::AppOpenAd>& ad);
-    static inline sky::SceneSingleton<AdmobOpenAds> s_instance;
 };
 
 }  // namespace vantora

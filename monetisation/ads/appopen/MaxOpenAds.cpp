@@ -9,13 +9,6 @@ namespace vantora {
 
 using sky::sdk::AdNetworks;
 
-MaxOpenAds* MaxOpenAds::Instance() { return s_instance.Get(); }
-
-void MaxOpenAds::Awake() {
-    OpenAdsManager::Awake();
-    s_instance.Claim(this);
-}
-
 void MaxOpenAds::Start() {
     m_max = AdNetworks::Of(world()).max();
     using T = MaxOpenAds;

@@ -7,7 +7,6 @@
 // A scene singleton that must live as long as Vantora; dormant until the remote configuration
 // sets CallFromFirebase_StartOpenAdFuntionality. MAX app-open notices are subscribed at start.
 #include "monetisation/ads/appopen/OpenAdsManager.h"
-#include "platform/core/Singleton.h"
 #include "platform/sdk/ads/AppLovinMax.h"
 
 #include <memory>
@@ -15,9 +14,9 @@
 
 namespace vantora {
 
-class MaxOpenAds : public OpenAdsManager {
+class MaxOpenAds : public detail::ManagerSingleton<MaxOpenAds, OpenAdsManager> {
 public:
-    static MaxOpenAds* Instance();
+    // Instance(): see ManagerSingleton.
 
     bool flg_loadOpenAdonStartUpForInterLoading = false;
 
@@ -26,7 +25,6 @@ public:
     bool IsOpenAdAvailable() override;
     void showOpenAdInternal() override;
 
-    void Awake() override;
     void Start() override;
     static void Reflect(sky::TypeBuilder<MaxOpenAds>& t);
 
@@ -45,7 +43,6 @@ private:
     void OnHidden(const std::string& adUnitId, const sky::max::AdInfo& info);
     void OnRevenue(const std::string& adUnitId, const sky::max::AdInfo& info);
     std::shared_ptr<sky::max::MaxSdk> m_max;
-    static inline sky::SceneSingleton<MaxOpenAds> s_instance;
 };
 
 }  // namespace vantora

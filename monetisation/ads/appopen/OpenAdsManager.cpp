@@ -12,16 +12,14 @@ namespace vantora {
 OpenAdsManager::OpenAdsManager() { loadTime = std::chrono::system_clock::now(); }
 
 void OpenAdsManager::Awake() {
-    m_hop.Bind(world());
+    AdManager::Awake();
     if (Vantora* v = m_lib.get()) loadTime = v->Now();
 }
 
 void OpenAdsManager::OnDestroy() {
-    m_hop.Unbind();
+    AdManager::OnDestroy();
     m_notices.Clear();
 }
-
-void OpenAdsManager::log(std::string_view msg) { Vantora::Log(msg); }
 
 double OpenAdsManager::SecondsSince(sky::sdk::UtcTime t) {
     Vantora* v = m_lib.get();

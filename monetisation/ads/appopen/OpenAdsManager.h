@@ -8,8 +8,7 @@
 //
 // Each network's manager supplies the SDK start-up, loading, availability and the show itself.
 // Main thread; network notices are handed to the main thread first.
-#include "monetisation/ads/detail/LibraryLink.h"
-#include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/ads/detail/AdManager.h"
 #include "monetisation/ads/detail/NoticeSubscriptions.h"
 #include "monetisation/core/AdManagers.h"
 #include "platform/core/Component.h"
@@ -24,7 +23,7 @@ namespace vantora {
 
 class Vantora;
 
-class OpenAdsManager : public sky::Component, public OpenAds {
+class OpenAdsManager : public detail::AdManager, public OpenAds {
 public:
     bool isShowingOpenAd = false;
     // An ad closed or failed to show; the per-frame step switches the backdrop off.
@@ -50,7 +49,6 @@ public:
     bool shouldShowOpenAdOnAppStateChanged();
     void checkForOpenAdsOnStateChanged(bool focus) override;
     void stopSceneWaitRoutines();
-    void log(std::string_view msg);
 
     void Awake() override;
     void Update() override;
@@ -83,9 +81,7 @@ protected:
     // `doNotSell`); `initialised` runs on the main thread once MAX reports.
     void StartMaxSdk(std::function<void()> initialised, bool doNotSell);
 
-    detail::MainThreadHop m_hop;
     detail::NoticeSubscriptions m_notices{m_hop};
-    detail::LibraryLink m_lib;
 };
 
 template <class T> void ReflectOpenAdsManager(sky::TypeBuilder<T>& t) {

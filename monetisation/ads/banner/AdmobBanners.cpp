@@ -8,20 +8,11 @@ namespace vantora {
 
 using sky::sdk::AdNetworks;
 
-AdmobBanners* AdmobBanners::Instance() { return s_instance.Get(); }
-
-void AdmobBanners::Awake() {
-    m_hop.Bind(world());
-    s_instance.Claim(this);
-}
-
 void AdmobBanners::OnDestroy() {
-    m_hop.Unbind();
+    AdManager::OnDestroy();
     m_simpleSubs.Clear();
     m_bigSubs.Clear();
 }
-
-void AdmobBanners::log(std::string_view msg) { Vantora::Log(msg); }
 
 void AdmobBanners::Subscribe(detail::NoticeSubscriptions& subs, sky::admob::BannerView& view, const ViewHandlers& h) {
     subs.Add(view.OnBannerAdLoaded, [this, f = h.loaded] { (this->*f)(); });

@@ -7,12 +7,9 @@
 //
 // A scene singleton that must live as long as Vantora. Main thread; notices are handed to the
 // main thread first.
-#include "monetisation/ads/detail/LibraryLink.h"
-#include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/ads/detail/AdManager.h"
 #include "monetisation/ads/detail/NoticeSubscriptions.h"
 #include "monetisation/core/AdManagers.h"
-#include "platform/core/Component.h"
-#include "platform/core/Singleton.h"
 #include "platform/reflect/Registry.h"
 #include "platform/sdk/ads/AdMob.h"
 
@@ -22,9 +19,9 @@
 
 namespace vantora {
 
-class AdmobBanners : public sky::Component, public AdmobBannerAds {
+class AdmobBanners : public detail::ManagerSingleton<AdmobBanners, detail::AdManager>, public AdmobBannerAds {
 public:
-    static AdmobBanners* Instance();
+    // Instance(): see ManagerSingleton.
 
     std::shared_ptr<sky::admob::BannerView> SimplebannerView;
     std::shared_ptr<sky::admob::BannerView> BigBannerView;
@@ -37,7 +34,6 @@ public:
     void hideBanner() override;
     void showBigBanner(sky::admob::AdPosition bigBannerPosition) override;
     void hideBigBanner() override;
-    void log(std::string_view msg);
 
     // Notices of the standard banner and of the big banner.
     void SimpleHandleOnAdLoaded();
@@ -51,7 +47,6 @@ public:
     void BigHandleOnAdClosed();
     void onBigBannerAdPaid(const sky::admob::AdValue& value);
 
-    void Awake() override;
     void OnDestroy() override;
     static void Reflect(sky::TypeBuilder<AdmobBanners>& t);
 
@@ -70,11 +65,8 @@ private:
     void LoadFailed(const char* line, const sky::admob::LoadAdError& error, const char* event);
     void Paid(const char* line, const sky::admob::AdValue& value);
 
-    detail::MainThreadHop m_hop;
-    detail::LibraryLink m_lib;
     // After the views: a subscription goes before the view it listens to.
     detail::NoticeSubscriptions m_simpleSubs{m_hop}, m_bigSubs{m_hop};
-    static inline sky::SceneSingleton<AdmobBanners> s_instance;
 };
 
 }  // namespace vantora

@@ -7,15 +7,6 @@ namespace vantora {
 
 using sky::sdk::AdNetworks;
 
-MaxBanners* MaxBanners::Instance() { return s_instance.Get(); }
-
-void MaxBanners::Awake() {
-    m_hop.Bind(world());
-    s_instance.Claim(this);
-}
-
-void MaxBanners::log(std::string_view msg) { Vantora::Log(msg); }
-
 void MaxBanners::Start() {
     m_max = AdNetworks::Of(world()).max();
     using T = MaxBanners;
@@ -28,7 +19,7 @@ void MaxBanners::Start() {
 }
 
 void MaxBanners::OnDestroy() {
-    m_hop.Unbind();
+    AdManager::OnDestroy();
     m_notices.Clear();
 }
 

@@ -7,14 +7,27 @@
 
 namespace vantora::detail {
 
-void FullScreenAdManager::Awake() { m_hop.Bind(world()); }
-
 void FullScreenAdManager::OnDestroy() {
-    m_hop.Unbind();
+    AdManager::OnDestroy();
     m_maxNotices.Clear();
 }
 
-void FullScreenAdManager::log(std::string_view msg) { Vantora::Log(msg); }
+void FullScreenAdManager::LoadFromServingNetwork() {
+    Vantora* v = m_lib.get();
+    if (!v) return;
+    if (AdmobServes(*v)) LoadAdmobAd();
+    else (Max().*m_kind.maxLoad)(MaxUnit(*v));
+}
+
+bool FullScreenAdManager::ServingNetworkReady(Vantora& lib) {
+    if (!AdmobServes(lib)) return (Max().*m_kind.maxReady)(MaxUnit(lib));
+    const sky::admob::FullScreenAd* ad = HeldAdmobAd();
+    return ad && ad->CanShowAd();
+}
+
+void FullScreenAdManager::Event(const char* name) {
+    if (Vantora* v = m_lib.get()) v->logSimpleEvent(name);
+}
 
 sky::max::MaxSdk& FullScreenAdManager::Max() {
     if (!m_max) m_max = sky::sdk::AdNetworks::Of(world()).max();
@@ -25,7 +38,7 @@ sky::admob::MobileAds& FullScreenAdManager::Admob() { return *sky::sdk::AdNetwor
 
 void FullScreenAdManager::AdmobLoadFailed(const AdmobLines& lines, const std::string& message) {
     log(lines.loadFailed + message);
-    if (Vantora* v = m_lib.get()) v->logSimpleEvent(lines.loadFailedEvent);
+    Event(lines.loadFailedEvent);
 }
 
 void FullScreenAdManager::SubscribeAdmob(sky::admob::FullScreenAd& ad, const AdmobLines& lines) {
@@ -33,14 +46,13 @@ void FullScreenAdManager::SubscribeAdmob(sky::admob::FullScreenAd& ad, const Adm
     const AdmobLines* l = &lines;
     ad.OnAdFullScreenContentOpened.Add(m_hop.Wrap([this, l] {
         log(l->opened);
-        if (l->openedEvent)
-            if (Vantora* v = m_lib.get()) v->logSimpleEvent(l->openedEvent);
+        if (l->openedEvent) Event(l->openedEvent);
     }));
     ad.OnAdFullScreenContentClosed.Add(m_hop.Wrap([this, l] { Closed(l->closed, [this] { AdmobClosed(); }); }));
     ad.OnAdImpressionRecorded.Add(m_hop.Wrap([this, l] { log(l->impression); }));
     ad.OnAdClicked.Add(m_hop.Wrap([this, l] {
         log(l->clicked);
-        if (Vantora* v = m_lib.get()) v->logSimpleEvent(l->clickedEvent);
+        Event(l->clickedEvent);
     }));
     ad.OnAdFullScreenContentFailed.Add(m_hop.Wrap([this, l](sky::admob::AdError error) {
         log(l->failedToShow + error.GetMessage());

@@ -5,10 +5,9 @@
 // notices of each loaded AdMob ad, the close and revenue steps, and the MAX load back-off.
 //
 // Main thread; every notice is handed to the main thread before it touches any state.
-#include "monetisation/ads/detail/LibraryLink.h"
-#include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/ads/detail/AdManager.h"
 #include "monetisation/ads/detail/NoticeSubscriptions.h"
-#include "platform/core/Component.h"
+#include "platform/reflect/Registry.h"
 #include "platform/sdk/ads/AdMob.h"
 #include "platform/sdk/ads/AppLovinMax.h"
 
@@ -37,47 +36,71 @@ struct AdmobLines {
     const char* closed;
 };
 
-class FullScreenAdManager : public sky::Component {
+// Which library settings and MAX calls belong to one full-screen ad kind.
+struct FullScreenKind {
+    bool Vantora::*admobServes;
+    std::string Vantora::*maxUnit;
+    sky::max::AdNotices sky::max::MaxSdk::*maxNotices;
+    void (sky::max::MaxSdk::*maxLoad)(const std::string&);
+    bool (sky::max::MaxSdk::*maxReady)(const std::string&);
+};
+
+class FullScreenAdManager : public AdManager {
 public:
+    explicit FullScreenAdManager(const FullScreenKind& kind) : m_kind(kind) {}
+
     // Failed MAX loads so far; never reset.
     int retryAttempt = 0;
     // Seconds (game time) until the next MAX load retry.
     double retryDelay = 0;
 
-    void log(std::string_view msg);
     // Whether MAX's notices of this ad kind reach the manager (from its start on).
     bool maxNoticesSubscribed() const { return !m_maxNotices.empty(); }
 
-    void Awake() override;
     void OnDestroy() override;
 
 protected:
+    // The AdMob ad held (loaded, or last loaded), or nullptr.
+    virtual sky::admob::FullScreenAd* HeldAdmobAd() const = 0;
+    // The kind's AdMob load operation.
+    virtual void LoadAdmobAd() = 0;
     // The manager's load operation (the one a close and a MAX retry call).
     virtual void LoadNext() = 0;
     // An AdMob ad of this kind closed (after the shared close step's reload and before the
     // open-ad pause lifts).
     virtual void AdmobClosed() = 0;
 
+    bool AdmobServes(Vantora& lib) const { return lib.*m_kind.admobServes; }
+    // Loads one ad from the network that serves the kind now.
+    void LoadFromServingNetwork();
+    // Whether the serving network holds an ad that can be shown now.
+    bool ServingNetworkReady(Vantora& lib);
+    const std::string& MaxUnit(Vantora& lib) const { return lib.*m_kind.maxUnit; }
+
     // The MAX notices of this kind, for `self`'s handlers.
-    template <class T> void SubscribeMax(sky::max::AdNotices sky::max::MaxSdk::*kind, T* self, const MaxHandlers<T>& h) {
-        m_maxNotices.Bind(Max().*kind, self, h);
-    }
+    template <class T> void SubscribeMax(T* self, const MaxHandlers<T>& h) { m_maxNotices.Bind(Max().*m_kind.maxNotices, self, h); }
 
     // Destroys the held AdMob ad (the field keeps it until a new one loads) and loads the next
-    // through `load(request, done)`; a loaded ad is stored in `held` and its notices subscribed.
-    template <class Ad, class Load> void LoadAdmob(std::shared_ptr<Ad>& held, const AdmobLines& lines, Load load) {
+    // for the library's `unit` through MobileAds' `load`; a loaded ad is stored in `held` and
+    // its notices subscribed.
+    template <class Ad, class Done>
+    void LoadAdmob(std::shared_ptr<Ad>& held, const AdmobLines& lines, std::string Vantora::*unit,
+                   void (sky::admob::MobileAds::*load)(const std::string&, const sky::admob::AdRequest&, Done)) {
+        Vantora* v = m_lib.get();
+        if (!v) return;
         if (held) held->Destroy();
         sky::admob::AdRequest request;
-        load(request, m_hop.Wrap([this, &held, &lines](std::shared_ptr<Ad> ad, std::optional<sky::admob::LoadAdError> error) {
-            if (lines.loading) log(lines.loading);
-            if (!ad || error) {
-                AdmobLoadFailed(lines, error ? error->GetMessage() : std::string());
-                return;
-            }
-            held = ad;
-            log(lines.loaded);
-            SubscribeAdmob(*ad, lines);
-        }));
+        (Admob().*load)(v->*unit, request,
+                        m_hop.Wrap([this, &held, &lines](std::shared_ptr<Ad> ad, std::optional<sky::admob::LoadAdError> error) {
+                            if (lines.loading) log(lines.loading);
+                            if (!ad || error) {
+                                AdmobLoadFailed(lines, error ? error->GetMessage() : std::string());
+                                return;
+                            }
+                            held = ad;
+                            log(lines.loaded);
+                            SubscribeAdmob(*ad, lines);
+                        }));
     }
 
     // The close of a full-screen ad: `line`, then the library's close step around `deliver`.
@@ -89,18 +112,24 @@ protected:
     void RetryMaxLoad(const char* method);
     // Lifts the open-ad pause (a show that failed).
     void ShowFailed();
+    // Logs an analytics event through the library.
+    void Event(const char* name);
 
     sky::max::MaxSdk& Max();
     sky::admob::MobileAds& Admob();
 
-    MainThreadHop m_hop;
     NoticeSubscriptions m_maxNotices{m_hop};
-    LibraryLink m_lib;
 
 private:
     void AdmobLoadFailed(const AdmobLines& lines, const std::string& message);
     void SubscribeAdmob(sky::admob::FullScreenAd& ad, const AdmobLines& lines);
+    FullScreenKind m_kind;
     std::shared_ptr<sky::max::MaxSdk> m_max;
 };
+
+// The fields both managers show the registry.
+template <class T> void ReflectFullScreenAdManager(sky::TypeBuilder<T>& t) {
+    t.Field("retryAttempt", &T::retryAttempt).Field("retryDelay", &T::retryDelay);
+}
 
 }  // namespace vantora::detail

@@ -20,46 +20,32 @@ constexpr detail::AdmobLines kAdmobLines{
 };
 }  // namespace
 
-InterestitialsManager* InterestitialsManager::Instance() { return s_instance.Get(); }
-
-void InterestitialsManager::Awake() {
-    FullScreenAdManager::Awake();
-    s_instance.Claim(this);
-}
+InterestitialsManager::InterestitialsManager()
+    : ManagerSingleton({.admobServes = &Vantora::areIntertitialsAdmob,
+                        .maxUnit = &Vantora::ApplovoinInterestitialUnitID,
+                        .maxNotices = &sky::max::MaxSdk::Interstitial,
+                        .maxLoad = &sky::max::MaxSdk::LoadInterstitial,
+                        .maxReady = &sky::max::MaxSdk::IsInterstitialReady}) {}
 
 void InterestitialsManager::Start() {
     using T = InterestitialsManager;
-    SubscribeMax(&sky::max::MaxSdk::Interstitial, this,
+    SubscribeMax(this,
                  {.loaded = &T::MaxOnInterstitialLoadedEvent, .loadFailed = &T::MaxOnInterstitialLoadFailedEvent,
                   .displayed = &T::MaxOnInterstitialDisplayedEvent, .displayFailed = &T::MaxOnInterstitialAdFailedToDisplayEvent,
                   .clicked = &T::MaxOnInterstitialClickedEvent, .hidden = &T::MaxOnInterstitialHiddenEvent,
                   .revenuePaid = &T::MaxOnAdRevenuePaidEvent});
 }
 
-void InterestitialsManager::loadInterestitials() {
-    Vantora* v = m_lib.get();
-    if (!v) return;
-    if (v->areIntertitialsAdmob) loadAdmobInterAd();
-    else Max().LoadInterstitial(v->ApplovoinInterestitialUnitID);
-}
+void InterestitialsManager::loadInterestitials() { LoadFromServingNetwork(); }
 
 void InterestitialsManager::loadAdmobInterAd() {
-    Vantora* v = m_lib.get();
-    if (!v) return;
-    LoadAdmob(AdmobInterestitialAd, kAdmobLines, [this, unit = v->AdmobInterID](const sky::admob::AdRequest& r, auto done) {
-        Admob().LoadInterstitialAd(unit, r, std::move(done));
-    });
-}
-
-bool InterestitialsManager::Ready(Vantora& lib) {
-    if (lib.areIntertitialsAdmob) return AdmobInterestitialAd && AdmobInterestitialAd->CanShowAd();
-    return Max().IsInterstitialReady(lib.ApplovoinInterestitialUnitID);
+    LoadAdmob(AdmobInterestitialAd, kAdmobLines, &Vantora::AdmobInterID, &sky::admob::MobileAds::LoadInterstitialAd);
 }
 
 bool InterestitialsManager::isInterestitialReadyToShow() {
     Vantora* v = m_lib.get();
     if (!v) return false;
-    if (Ready(*v)) return true;
+    if (ServingNetworkReady(*v)) return true;
     loadInterestitials();
     return false;
 }
@@ -77,10 +63,10 @@ bool InterestitialsManager::ShowInterestitial(std::function<void()> Interestitia
         return false;
     }
     v->logSimpleEvent("SDK_InterShowRequested");
-    if (Ready(*v)) {
+    if (ServingNetworkReady(*v)) {
         v->pauseOpenAdsTemporarily();
-        if (v->areIntertitialsAdmob) AdmobInterestitialAd->Show();
-        else Max().ShowInterstitial(v->ApplovoinInterestitialUnitID);
+        if (AdmobServes(*v)) AdmobInterestitialAd->Show();
+        else Max().ShowInterstitial(MaxUnit(*v));
         return true;
     }
     log("Inter Ad Failed to Show.");
@@ -106,7 +92,7 @@ void InterestitialsManager::MaxOnInterstitialLoadedEvent(const std::string&, con
 
 void InterestitialsManager::MaxOnInterstitialLoadFailedEvent(const std::string&, const sky::max::ErrorInfo& errorInfo) {
     log("InterHandleFailedToReceiveAd event received with message: " + errorInfo.Message);
-    if (Vantora* v = m_lib.get()) v->logSimpleEvent("SDK_InterFailtoLoad");
+    Event("SDK_InterFailtoLoad");
     RetryMaxLoad("loadInterestitials");
 }
 
@@ -115,7 +101,7 @@ void InterestitialsManager::MaxOnInterstitialDisplayedEvent(const std::string&, 
 }
 
 void InterestitialsManager::MaxOnInterstitialClickedEvent(const std::string&, const sky::max::AdInfo&) {
-    if (Vantora* v = m_lib.get()) v->logSimpleEvent("SDK_InterestitialClicked");
+    Event("SDK_InterestitialClicked");
 }
 
 void InterestitialsManager::MaxOnInterstitialHiddenEvent(const std::string&, const sky::max::AdInfo&) {
@@ -132,9 +118,8 @@ void InterestitialsManager::MaxOnAdRevenuePaidEvent(const std::string& adUnitId,
 }
 
 void InterestitialsManager::Reflect(sky::TypeBuilder<InterestitialsManager>& t) {
-    t.Field("retryAttempt", &InterestitialsManager::retryAttempt)
-        .Field("interAdClosed", &InterestitialsManager::interAdClosed)
-        .Field("retryDelay", &InterestitialsManager::retryDelay)
+    detail::ReflectFullScreenAdManager(t);
+    t.Field("interAdClosed", &InterestitialsManager::interAdClosed)
         .Op("loadInterestitials", &InterestitialsManager::loadInterestitials)
         .Op("loadAdmobInterAd", &InterestitialsManager::loadAdmobInterAd);
 }

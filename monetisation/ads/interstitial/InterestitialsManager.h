@@ -12,7 +12,6 @@
 // still reloads, retries, calls back and records revenue.
 #include "monetisation/ads/detail/FullScreenAdManager.h"
 #include "monetisation/core/AdManagers.h"
-#include "platform/core/Singleton.h"
 #include "platform/reflect/Registry.h"
 
 #include <functional>
@@ -21,9 +20,11 @@
 
 namespace vantora {
 
-class InterestitialsManager : public detail::FullScreenAdManager, public InterstitialAds {
+class InterestitialsManager : public detail::ManagerSingleton<InterestitialsManager, detail::FullScreenAdManager>,
+                              public InterstitialAds {
 public:
-    static InterestitialsManager* Instance();
+    InterestitialsManager();
+    // Instance(): see ManagerSingleton.
 
     // The caller's closed callback, kept until an interstitial closes.
     std::function<void()> InterAdClosedCallBack;
@@ -48,17 +49,16 @@ public:
                                                  const sky::max::AdInfo& adInfo);
     void MaxOnAdRevenuePaidEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
 
-    void Awake() override;
     void Start() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<InterestitialsManager>& t);
 
 private:
+    sky::admob::FullScreenAd* HeldAdmobAd() const override { return AdmobInterestitialAd.get(); }
+    void LoadAdmobAd() override { loadAdmobInterAd(); }
     void LoadNext() override { loadInterestitials(); }
     void AdmobClosed() override { interAdClosed = true; }
-    bool Ready(Vantora& lib);
     void DeliverClose();
-    static inline sky::SceneSingleton<InterestitialsManager> s_instance;
 };
 
 // Declared by the library and kept for scenes that name it; it has no fields and no behaviour.

@@ -26,50 +26,37 @@ constexpr std::string_view kPlacementPrefix = "rewarded-";
 constexpr size_t kMaxEarlierVideos = 4;
 }  // namespace
 
-RVManager* RVManager::Instance() { return s_instance.Get(); }
-
-void RVManager::Awake() {
-    FullScreenAdManager::Awake();
-    s_instance.Claim(this);
-}
+RVManager::RVManager()
+    : ManagerSingleton({.admobServes = &Vantora::areRewardedAdmob,
+                        .maxUnit = &Vantora::ApplovoinRewardedVideoUnitID,
+                        .maxNotices = &sky::max::MaxSdk::Rewarded,
+                        .maxLoad = &sky::max::MaxSdk::LoadRewardedAd,
+                        .maxReady = &sky::max::MaxSdk::IsRewardedAdReady}) {}
 
 void RVManager::Start() {
     using T = RVManager;
-    SubscribeMax(&sky::max::MaxSdk::Rewarded, this,
+    SubscribeMax(this,
                  {.loaded = &T::OnRewardedAdLoadedEvent, .loadFailed = &T::OnRewardedAdLoadFailedEvent,
                   .displayed = &T::OnRewardedAdDisplayedEvent, .displayFailed = &T::OnRewardedAdFailedToDisplayEvent,
                   .clicked = &T::onAdClickedEvent, .hidden = &T::OnRewardedAdHiddenEvent,
                   .revenuePaid = &T::OnAdRevenuePaidEvent, .receivedReward = &T::OnRewardedAdReceivedRewardEvent});
 }
 
-void RVManager::loadRewardedVideoAds() {
-    Vantora* v = m_lib.get();
-    if (!v) return;
-    if (v->areRewardedAdmob) loadAdmobRewardedAds();
-    else Max().LoadRewardedAd(v->ApplovoinRewardedVideoUnitID);
-}
+void RVManager::loadRewardedVideoAds() { LoadFromServingNetwork(); }
 
 void RVManager::loadAdmobRewardedAds() {
-    Vantora* v = m_lib.get();
-    if (!v) return;
-    LoadAdmob(rewardedVideoAd, kAdmobLines, [this, unit = v->AdmobRVideoID](const sky::admob::AdRequest& r, auto done) {
-        Admob().LoadRewardedAd(unit, r, std::move(done));
-    });
-}
-
-bool RVManager::Ready(Vantora& lib) {
-    if (lib.areRewardedAdmob) return rewardedVideoAd && rewardedVideoAd->CanShowAd();
-    return Max().IsRewardedAdReady(lib.ApplovoinRewardedVideoUnitID);
+    LoadAdmob(rewardedVideoAd, kAdmobLines, &Vantora::AdmobRVideoID, &sky::admob::MobileAds::LoadRewardedAd);
 }
 
 bool RVManager::isRewardedVideoAdAvailable() {
     Vantora* v = m_lib.get();
     if (!v) return false;
-    if (!v->areRewardedAdmob) {
+    if (!AdmobServes(*v)) {
+        // MAX is asked for a load on every query, ready or not.
         loadRewardedVideoAds();
-        return Ready(*v);
+        return ServingNetworkReady(*v);
     }
-    if (Ready(*v)) return true;
+    if (ServingNetworkReady(*v)) return true;
     loadRewardedVideoAds();
     log("Admob RewardedAd is Null");
     return false;
@@ -100,7 +87,7 @@ void RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted, 
         return;
     }
     v->logSimpleEvent("SDK_RewardedVideoShowRequested");
-    if (!Ready(*v)) {
+    if (!ServingNetworkReady(*v)) {
         if (rewardedFailedCallback) rewardedFailedCallback();
         loadRewardedVideoAds();
         return;
@@ -108,11 +95,11 @@ void RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted, 
     v->pauseOpenAdsTemporarily();
     BeginVideo(std::move(rewardedAdCompleted));
     uint64_t serial = m_video.serial;
-    if (v->areRewardedAdmob) {
+    if (AdmobServes(*v)) {
         if (eventName) v->logSimpleEvent(*eventName);
         rewardedVideoAd->Show(m_hop.Wrap([this, serial](sky::admob::Reward) { RewardEarned(serial); }));
     } else {
-        Max().ShowRewardedAd(v->ApplovoinRewardedVideoUnitID, PlacementOf(serial));
+        Max().ShowRewardedAd(MaxUnit(*v), PlacementOf(serial));
         if (eventName) v->logSimpleEvent(*eventName);
     }
 }
@@ -209,7 +196,7 @@ void RVManager::OnRewardedAdLoadFailedEvent(const std::string&, const sky::max::
 }
 
 void RVManager::OnRewardedAdDisplayedEvent(const std::string&, const sky::max::AdInfo&) {
-    if (Vantora* v = m_lib.get()) v->logSimpleEvent("SDK_RewardedVideoShown");
+    Event("SDK_RewardedVideoShown");
 }
 
 void RVManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sky::max::Reward&, const sky::max::AdInfo& adInfo) {
@@ -231,14 +218,13 @@ void RVManager::OnAdRevenuePaidEvent(const std::string& adUnitId, const sky::max
 }
 
 void RVManager::onAdClickedEvent(const std::string&, const sky::max::AdInfo&) {
-    if (Vantora* v = m_lib.get()) v->logSimpleEvent("SDK_RewardedVideoClicked");
+    Event("SDK_RewardedVideoClicked");
 }
 
 void RVManager::Reflect(sky::TypeBuilder<RVManager>& t) {
+    detail::ReflectFullScreenAdManager(t);
     t.Field("rewardedVideoAdisCompleted", &RVManager::rewardedVideoAdisCompleted)
         .Field("rewardedVideoAdClosed", &RVManager::rewardedVideoAdClosed)
-        .Field("retryAttempt", &RVManager::retryAttempt)
-        .Field("retryDelay", &RVManager::retryDelay)
         .Op("loadRewardedVideoAds", &RVManager::loadRewardedVideoAds)
         .Op("loadAdmobRewardedAds", &RVManager::loadAdmobRewardedAds);
 }

@@ -18,7 +18,6 @@
 // whichever network serves rewarded videos then, so a remote switch to MAX still pays.
 #include "monetisation/ads/detail/FullScreenAdManager.h"
 #include "monetisation/core/AdManagers.h"
-#include "platform/core/Singleton.h"
 #include "platform/reflect/Registry.h"
 
 #include <cstdint>
@@ -30,12 +29,13 @@
 
 namespace vantora {
 
-class RVManager : public detail::FullScreenAdManager, public RewardedAds {
+class RVManager : public detail::ManagerSingleton<RVManager, detail::FullScreenAdManager>, public RewardedAds {
 public:
     // Real seconds after its close in which a video's reward notice still pays it.
     static constexpr double kLateRewardSeconds = 5.0;
 
-    static RVManager* Instance();
+    RVManager();
+    // Instance(): see ManagerSingleton.
 
     // The caller's completion callback for the video being shown.
     std::function<void()> rewardedVideoAdCallbackAction;
@@ -64,7 +64,6 @@ public:
     void OnAdRevenuePaidEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
     void onAdClickedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
 
-    void Awake() override;
     void Start() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<RVManager>& t);
@@ -85,9 +84,10 @@ private:
         std::function<void()> completed;
     };
 
+    sky::admob::FullScreenAd* HeldAdmobAd() const override { return rewardedVideoAd.get(); }
+    void LoadAdmobAd() override { loadAdmobRewardedAds(); }
     void LoadNext() override { loadRewardedVideoAds(); }
     void AdmobClosed() override { rewardedVideoAdClosed = true; }
-    bool Ready(Vantora& lib);
     void BeginVideo(std::function<void()> completed);
     void RewardEarned(uint64_t serial);
     void RewardEarlier(Earlier& e);
@@ -101,7 +101,6 @@ private:
     Video m_video;
     std::vector<Earlier> m_earlier;
     uint64_t m_nextSerial = 0;
-    static inline sky::SceneSingleton<RVManager> s_instance;
 };
 
 }  // namespace vantora
