@@ -3,20 +3,17 @@
 #include "monetisation/ads/appopen/MaxOpenAds.h"
 #include "monetisation/core/Vantora.h"
 #include "monetisation/detail/Text.h"
-#include "platform/sdk/ads/AdNetworks.h"
 
 namespace vantora {
 
-using sky::sdk::AdNetworks;
-
 void AdmobOpenAds::InternalOpeanAdOnStartup() {
-    AdNetworks::Of(world()).admob()->Initialize(m_hop.Wrap([this](sky::admob::InitializationStatus) { AdmobStarted(); }));
+    Admob().Initialize(m_hop.Wrap([this](sky::admob::InitializationStatus) { AdmobStarted(); }));
 }
 
 void AdmobOpenAds::AdmobStarted() {
     Vantora* v = m_lib.get();
     if (!v) return;
-    AdNetworks::Of(world()).admob()->SetRaiseAdEventsOnMainThread(true);
+    Admob().SetRaiseAdEventsOnMainThread(true);
     v->AdmobSDKInitialized = true;
     bool allAdmob = v->areIntertitialsAdmob && v->areRewardedAdmob;
     if (allAdmob) v->AdsSDKInitialized = true;
@@ -39,7 +36,7 @@ void AdmobOpenAds::MaxStarted() {
     if (!v) return;
     v->AdsSDKInitialized = true;
     LoadFullScreenAds(false);
-    if (v->isTestModeEnabled) AdNetworks::Of(world()).max()->ShowMediationDebugger();
+    if (v->isTestModeEnabled) Max().ShowMediationDebugger();
     log("Max SDK Initted.");
 }
 
@@ -47,7 +44,7 @@ void AdmobOpenAds::LoadOpenAds() {
     Vantora* v = m_lib.get();
     if (!v) return;
     adRequest = std::make_shared<sky::admob::AdRequest>();
-    AdNetworks::Of(world()).admob()->LoadAppOpenAd(
+    Admob().LoadAppOpenAd(
         v->AdmobOpenAdID, *adRequest,
         m_hop.Wrap([this](std::shared_ptr<sky::admob::AppOpenAd> ad, std::optional<sky::admob::LoadAdError> error) {
             Vantora* vv = m_lib.get();

@@ -1,18 +1,14 @@
 #include "monetisation/ads/appopen/MaxOpenAds.h"
 
 #include "monetisation/core/Vantora.h"
-#include "platform/sdk/ads/AdNetworks.h"
 
 #include <chrono>
 
 namespace vantora {
 
-using sky::sdk::AdNetworks;
-
 void MaxOpenAds::Start() {
-    m_max = AdNetworks::Of(world()).max();
     using T = MaxOpenAds;
-    m_notices.Bind(m_max->AppOpen, this,
+    m_notices.Bind(Max().AppOpen, this,
                    {.loaded = &T::OnLoaded, .loadFailed = &T::OnLoadFailed, .displayed = &T::OnDisplayed,
                     .displayFailed = &T::OnDisplayFailed, .hidden = &T::OnHidden, .revenuePaid = &T::OnRevenue});
 }
@@ -29,12 +25,12 @@ void MaxOpenAds::MaxStarted() {
         flg_loadOpenAdonStartUpForInterLoading = true;
     });
     LoadFullScreenAds(false);
-    if (v->isTestModeEnabled) AdNetworks::Of(world()).max()->ShowMediationDebugger();
+    if (v->isTestModeEnabled) Max().ShowMediationDebugger();
     if (!v->isBannerAdmob && !v->areRewardedAdmob && !v->areIntertitialsAdmob) {
         log("Admob Not Inited for Banners.");
         return;
     }
-    auto admob = AdNetworks::Of(world()).admob();
+    auto* admob = &Admob();
     admob->SetRaiseAdEventsOnMainThread(true);
     admob->Initialize(m_hop.Wrap([this](sky::admob::InitializationStatus) { AdmobStarted(); }));
 }
@@ -56,20 +52,20 @@ void MaxOpenAds::LoadOpenAds() {
     Vantora* v = m_lib.get();
     if (!v) return;
     log("Loading Open Ads. ");
-    AdNetworks::Of(world()).max()->LoadAppOpenAd(v->ApplovinOpenAdID);
+    Max().LoadAppOpenAd(v->ApplovinOpenAdID);
 }
 
 bool MaxOpenAds::IsOpenAdAvailable() {
     Vantora* v = m_lib.get();
     if (!v) return false;
-    return HeldAndFresh(AdNetworks::Of(world()).max()->IsAppOpenAdReady(v->ApplovinOpenAdID));
+    return HeldAndFresh(Max().IsAppOpenAdReady(v->ApplovinOpenAdID));
 }
 
 void MaxOpenAds::showOpenAdInternal() {
     Vantora* v = m_lib.get();
     if (!v) return;
     v->logSimpleEvent("OpenAdShowRequested");
-    auto max = AdNetworks::Of(world()).max();
+    auto* max = &Max();
     if (max->IsAppOpenAdReady(v->ApplovinOpenAdID)) {
         if (v->OpenAdBG) v->OpenAdBG->SetActive(true);
         max->ShowAppOpenAd(v->ApplovinOpenAdID);

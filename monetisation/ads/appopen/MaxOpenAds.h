@@ -42,7 +42,6 @@ private:
     void OnDisplayFailed(const std::string& adUnitId, const sky::max::ErrorInfo& error, const sky::max::AdInfo& info);
     void OnHidden(const std::string& adUnitId, const sky::max::AdInfo& info);
     void OnRevenue(const std::string& adUnitId, const sky::max::AdInfo& info);
-    std::shared_ptr<sky::max::MaxSdk> m_max;
 };
 
 }  // namespace vantora

@@ -3,7 +3,6 @@
 #include "monetisation/core/Vantora.h"
 #include "monetisation/detail/Text.h"
 #include "monetisation/remote/FirebaseManager.h"
-#include "platform/sdk/ads/AdNetworks.h"
 
 #include <chrono>
 
@@ -214,14 +213,14 @@ void OpenAdsManager::LoadFullScreenAds(std::optional<bool> servedBy) {
 void OpenAdsManager::StartMaxSdk(std::function<void()> initialised, bool doNotSell) {
     Vantora* v = m_lib.get();
     if (!v) return;
-    auto max = sky::sdk::AdNetworks::Of(world()).max();
-    m_notices.Add(max->OnSdkInitializedEvent, [initialised](sky::max::SdkConfiguration) { initialised(); }, max);
-    max->SetSdkKey(v->ApplovinSDKKey);
-    max->SetHasUserConsent(v->_Consent);
-    max->SetUserId("USER_ID");
-    max->SetIsAgeRestrictedUser(v->isChildDirected);
-    if (doNotSell) max->SetDoNotSell(v->isChildDirected);
-    max->InitializeSdk();
+    sky::max::MaxSdk& max = Max();
+    m_notices.Add(max.OnSdkInitializedEvent, [initialised](sky::max::SdkConfiguration) { initialised(); });
+    max.SetSdkKey(v->ApplovinSDKKey);
+    max.SetHasUserConsent(v->_Consent);
+    max.SetUserId("USER_ID");
+    max.SetIsAgeRestrictedUser(v->isChildDirected);
+    if (doNotSell) max.SetDoNotSell(v->isChildDirected);
+    max.InitializeSdk();
 }
 
 bool OpenAdsManager::shouldShowOpenAdOnAppStateChanged() {

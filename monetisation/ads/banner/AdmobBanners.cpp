@@ -2,11 +2,8 @@
 
 #include "monetisation/ads/detail/BannerSlot.h"
 #include "monetisation/detail/Text.h"
-#include "platform/sdk/ads/AdNetworks.h"
 
 namespace vantora {
-
-using sky::sdk::AdNetworks;
 
 void AdmobBanners::OnDestroy() {
     AdManager::OnDestroy();
@@ -36,7 +33,7 @@ void AdmobBanners::ShowBanner(sky::admob::AdSize adSize, sky::admob::AdPosition 
     isCurrentoverRideFirebaseSize = overRideFirebaseSize;
     CurrentSimpleBannerPosition = bannerPosition;
     if (!detail::StandardBannerRequested(*v, overRideFirebaseSize)) return;
-    auto admob = AdNetworks::Of(world()).admob();
+    auto* admob = &Admob();
     if (!v->isBannerAdaptive || overRideFirebaseSize) {
         log("Showing Custom Size Banner");
     } else {
@@ -69,7 +66,7 @@ void AdmobBanners::showBigBanner(sky::admob::AdPosition bigBannerPosition) {
     CurrentBigBannerPosition = bigBannerPosition;
     if (!detail::kBigBanner.Requested(*v)) return;
     DropView(BigBannerView, m_bigSubs);
-    BigBannerView = AdNetworks::Of(world()).admob()->CreateBannerView(
+    BigBannerView = Admob().CreateBannerView(
         v->AdmobBigBannerID, sky::admob::AdSize::MediumRectangle(), CurrentBigBannerPosition);
     using T = AdmobBanners;
     Subscribe(m_bigSubs, *BigBannerView,

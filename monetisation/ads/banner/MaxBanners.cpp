@@ -1,19 +1,15 @@
 #include "monetisation/ads/banner/MaxBanners.h"
 
 #include "monetisation/ads/detail/BannerSlot.h"
-#include "platform/sdk/ads/AdNetworks.h"
 
 namespace vantora {
 
-using sky::sdk::AdNetworks;
-
 void MaxBanners::Start() {
-    m_max = AdNetworks::Of(world()).max();
     using T = MaxBanners;
-    m_notices.Bind(m_max->Banner, this,
+    m_notices.Bind(Max().Banner, this,
                    {.loaded = &T::SimpleHandleOnAdLoaded, .loadFailed = &T::SimpleHandleOnAdFailedToLoad,
                     .revenuePaid = &T::OnAdRevenuePaidEventBanner});
-    m_notices.Bind(m_max->MRec, this,
+    m_notices.Bind(Max().MRec, this,
                    {.loaded = &T::BigHandleOnAdLoaded, .loadFailed = &T::BigHandleOnAdFailedToLoad,
                     .revenuePaid = &T::OnAdRevenuePaidEventBigBanner});
 }
@@ -29,7 +25,7 @@ void MaxBanners::ShowBanner(sky::max::BannerPosition bannerPosition, bool overRi
     isBannerOverridden = overRideFirebaseSize;
     CurrentSimpleBannerPosition = bannerPosition;
     if (!detail::StandardBannerRequested(*v, overRideFirebaseSize)) return;
-    auto max = AdNetworks::Of(world()).max();
+    auto* max = &Max();
     const std::string& unit = v->ApplovinBannerUnitID;
     max->CreateBanner(unit, bannerPosition);
     if (!v->isBannerAdaptive || overRideFirebaseSize) {
@@ -47,7 +43,7 @@ void MaxBanners::showBigBanner(sky::max::AdViewPosition bigBannerPosition) {
     if (!v) return;
     CurrentBigBannerPosition = bigBannerPosition;
     if (!detail::kBigBanner.Requested(*v)) return;
-    auto max = AdNetworks::Of(world()).max();
+    auto* max = &Max();
     max->CreateMRec(v->ApplovinBigBannerUnitID, bigBannerPosition);
     max->ShowMRec(v->ApplovinBigBannerUnitID);
 }
@@ -57,7 +53,7 @@ void MaxBanners::hideBanner() {
     if (!v) return;
     detail::kStandardBanner.Hidden(*v);
     log("Hiding BannerAds");
-    AdNetworks::Of(world()).max()->DestroyBanner(v->ApplovinBannerUnitID);
+    Max().DestroyBanner(v->ApplovinBannerUnitID);
 }
 
 void MaxBanners::hideBigBanner() {
@@ -65,7 +61,7 @@ void MaxBanners::hideBigBanner() {
     if (!v) return;
     detail::kBigBanner.Hidden(*v);
     log("Hiding BigBannerAds: ");
-    AdNetworks::Of(world()).max()->DestroyMRec(v->ApplovinBigBannerUnitID);
+    Max().DestroyMRec(v->ApplovinBigBannerUnitID);
 }
 
 void MaxBanners::SimpleHandleOnAdLoaded(const std::string&, const sky::max::AdInfo&) {

@@ -45,7 +45,6 @@ private:
     // A revenue notice: the "ad_impression" event and `doneLine`, then `shownEvent`.
     void Revenue(const std::string& adUnitId, const sky::max::AdInfo& info, const char* doneLine, const char* shownEvent);
 
-    std::shared_ptr<sky::max::MaxSdk> m_max;
     detail::NoticeSubscriptions m_notices{m_hop};
 };
 

@@ -8,6 +8,10 @@
 #include "monetisation/ads/detail/MainThreadHop.h"
 #include "platform/core/Component.h"
 #include "platform/core/Singleton.h"
+#include "platform/sdk/ads/AdMob.h"
+#include "platform/sdk/ads/AppLovinMax.h"
+
+#include <memory>
 
 #include <string_view>
 
@@ -22,8 +26,16 @@ public:
     void OnDestroy() override { m_hop.Unbind(); }
 
 protected:
+    // The world's two ad networks (AdNetworks::Of), MAX kept once asked for: its SDK-wide
+    // notices must outlive the manager's subscriptions to them.
+    sky::max::MaxSdk& Max();
+    sky::admob::MobileAds& Admob();
+
     MainThreadHop m_hop;
     LibraryLink m_lib;
+
+private:
+    std::shared_ptr<sky::max::MaxSdk> m_max;
 };
 
 // `Instance()` of the manager T built on Base: the slot T claims when it wakes, or the first T

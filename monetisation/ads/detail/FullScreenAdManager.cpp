@@ -1,7 +1,5 @@
 #include "monetisation/ads/detail/FullScreenAdManager.h"
 
-#include "platform/sdk/ads/AdNetworks.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,13 +26,6 @@ bool FullScreenAdManager::ServingNetworkReady(Vantora& lib) {
 void FullScreenAdManager::Event(const char* name) {
     if (Vantora* v = m_lib.get()) v->logSimpleEvent(name);
 }
-
-sky::max::MaxSdk& FullScreenAdManager::Max() {
-    if (!m_max) m_max = sky::sdk::AdNetworks::Of(world()).max();
-    return *m_max;
-}
-
-sky::admob::MobileAds& FullScreenAdManager::Admob() { return *sky::sdk::AdNetworks::Of(world()).admob(); }
 
 void FullScreenAdManager::AdmobLoadFailed(const AdmobLines& lines, const std::string& message) {
     log(lines.loadFailed + message);

@@ -115,16 +115,12 @@ protected:
     // Logs an analytics event through the library.
     void Event(const char* name);
 
-    sky::max::MaxSdk& Max();
-    sky::admob::MobileAds& Admob();
-
     NoticeSubscriptions m_maxNotices{m_hop};
 
 private:
     void AdmobLoadFailed(const AdmobLines& lines, const std::string& message);
     void SubscribeAdmob(sky::admob::FullScreenAd& ad, const AdmobLines& lines);
     FullScreenKind m_kind;
-    std::shared_ptr<sky::max::MaxSdk> m_max;
 };
 
 // The fields both managers show the registry.

@@ -10,7 +10,6 @@
 #include "platform/sdk/ads/AppLovinMax.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,11 +37,10 @@ public:
     NoticeSubscriptions& operator=(const NoticeSubscriptions&) = delete;
     ~NoticeSubscriptions() { Clear(); }
 
-    // Subscribes `handler` to `event`. `owner`, when given, keeps the event's owner alive until
-    // the handler is removed; without it the event must outlive this subscription.
-    template <class Event, class F> void Add(Event& event, F handler, std::shared_ptr<const void> owner = nullptr) {
+    // Subscribes `handler` to `event`, which must outlive this subscription.
+    template <class Event, class F> void Add(Event& event, F handler) {
         int id = event.Add(m_hop.Wrap(std::move(handler)));
-        m_removers.push_back([&event, id, owner = std::move(owner)] { event.Remove(id); });
+        m_removers.push_back([&event, id] { event.Remove(id); });
     }
 
     // Subscribes the non-null handlers of `h` on `self` to one MAX ad kind's notices.
