@@ -1,45 +1,18 @@
 #include "monetisation/ads/interstitial/InterestitialsManager.h"
 
+#include "monetisation/ads/detail/FullScreenKinds.h"
+
 namespace vantora {
 
-namespace {
-constexpr detail::AdmobLines kAdmobLines{
-    .loading = nullptr,
-    .loadFailed = "AdmobInterHandleFailedToReceiveAd event received with message: ",
-    .loadFailedEvent = "SDK_InterFailtoLoad",
-    .loaded = "AdmobInterHandleAdLoaded event received",
-    .opened = "AdmobInterHandleAdOpening event received",
-    .openedEvent = nullptr,
-    .impression = "AdmobInterHandleAdRecorded event received",
-    .clicked = "AdmobInterHandleAdClicked event received",
-    .clickedEvent = "SDK_InterestitialClicked",
-    .failedToShow = "AdmobInterHandleAdFailedToShowAd event received with error: ",
-    .paid = nullptr,
-    .paidEvent = "SDK_InterestitialShown",
-    .closed = "AdmobInterHandleAdClosed event received",
-};
-}  // namespace
+InterestitialsManager::InterestitialsManager() : ManagerSingleton(detail::kInterstitialKind) {}
 
-InterestitialsManager::InterestitialsManager()
-    : ManagerSingleton({.admobServes = &Vantora::areIntertitialsAdmob,
-                        .maxUnit = &Vantora::ApplovoinInterestitialUnitID,
-                        .maxNotices = &sky::max::MaxSdk::Interstitial,
-                        .maxLoad = &sky::max::MaxSdk::LoadInterstitial,
-                        .maxReady = &sky::max::MaxSdk::IsInterstitialReady}) {}
-
-void InterestitialsManager::Start() {
-    using T = InterestitialsManager;
-    SubscribeMax(this,
-                 {.loaded = &T::MaxOnInterstitialLoadedEvent, .loadFailed = &T::MaxOnInterstitialLoadFailedEvent,
-                  .displayed = &T::MaxOnInterstitialDisplayedEvent, .displayFailed = &T::MaxOnInterstitialAdFailedToDisplayEvent,
-                  .clicked = &T::MaxOnInterstitialClickedEvent, .hidden = &T::MaxOnInterstitialHiddenEvent,
-                  .revenuePaid = &T::MaxOnAdRevenuePaidEvent});
-}
+void InterestitialsManager::Start() { SubscribeMax(this, detail::kInterstitialMaxHandlers); }
 
 void InterestitialsManager::loadInterestitials() { LoadFromServingNetwork(); }
 
 void InterestitialsManager::loadAdmobInterAd() {
-    LoadAdmob(AdmobInterestitialAd, kAdmobLines, &Vantora::AdmobInterID, &sky::admob::MobileAds::LoadInterstitialAd);
+    LoadAdmob(AdmobInterestitialAd, detail::kInterstitialAdmobLines, &Vantora::AdmobInterID,
+              &sky::admob::MobileAds::LoadInterstitialAd);
 }
 
 bool InterestitialsManager::isInterestitialReadyToShow() {

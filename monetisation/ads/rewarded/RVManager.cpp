@@ -1,51 +1,27 @@
 #include "monetisation/ads/rewarded/RVManager.h"
 
+#include "monetisation/ads/detail/FullScreenKinds.h"
+
 #include <algorithm>
 #include <charconv>
 
 namespace vantora {
 
 namespace {
-constexpr detail::AdmobLines kAdmobLines{
-    .loading = "Loading RewardedVideoAd",
-    .loadFailed = "HandleRewardedAdFailedToLoad event received with message: ",
-    .loadFailedEvent = "SDK_RewardedVideoFailedtoLoad",
-    .loaded = "HandleRewardedVideoAdLoaded event received",
-    .opened = "HandleRewardedAdOpening event received for RV",
-    .openedEvent = "SDK_RewardedVideoShown",
-    .impression = "HandleRewardedVideoAdImpressionRecorded event received",
-    .clicked = "HandleRewardedVideoAdClicked event received",
-    .clickedEvent = "SDK_RewardedVideoClicked",
-    .failedToShow = "HandleRewardedAdFailedToShow event received with message: ",
-    .paid = "Admob Ad Paid.",
-    .paidEvent = nullptr,
-    .closed = "HandleRewardedVideoAdClosed event received",
-};
 constexpr std::string_view kPlacementPrefix = "rewarded-";
 // Earlier videos kept for a late reward; more than this many would mean notices were lost.
 constexpr size_t kMaxEarlierVideos = 4;
 }  // namespace
 
-RVManager::RVManager()
-    : ManagerSingleton({.admobServes = &Vantora::areRewardedAdmob,
-                        .maxUnit = &Vantora::ApplovoinRewardedVideoUnitID,
-                        .maxNotices = &sky::max::MaxSdk::Rewarded,
-                        .maxLoad = &sky::max::MaxSdk::LoadRewardedAd,
-                        .maxReady = &sky::max::MaxSdk::IsRewardedAdReady}) {}
+RVManager::RVManager() : ManagerSingleton(detail::kRewardedKind) {}
 
-void RVManager::Start() {
-    using T = RVManager;
-    SubscribeMax(this,
-                 {.loaded = &T::OnRewardedAdLoadedEvent, .loadFailed = &T::OnRewardedAdLoadFailedEvent,
-                  .displayed = &T::OnRewardedAdDisplayedEvent, .displayFailed = &T::OnRewardedAdFailedToDisplayEvent,
-                  .clicked = &T::onAdClickedEvent, .hidden = &T::OnRewardedAdHiddenEvent,
-                  .revenuePaid = &T::OnAdRevenuePaidEvent, .receivedReward = &T::OnRewardedAdReceivedRewardEvent});
-}
+void RVManager::Start() { SubscribeMax(this, detail::kRewardedMaxHandlers); }
 
 void RVManager::loadRewardedVideoAds() { LoadFromServingNetwork(); }
 
 void RVManager::loadAdmobRewardedAds() {
-    LoadAdmob(rewardedVideoAd, kAdmobLines, &Vantora::AdmobRVideoID, &sky::admob::MobileAds::LoadRewardedAd);
+    LoadAdmob(rewardedVideoAd, detail::kRewardedAdmobLines, &Vantora::AdmobRVideoID,
+              &sky::admob::MobileAds::LoadRewardedAd);
 }
 
 bool RVManager::isRewardedVideoAdAvailable() {
