@@ -80,7 +80,7 @@ const std::vector<Step>& Script() {
 class LibraryConsole : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("skyline-clock-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("skyline-library-" + std::to_string(::getpid()));
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -184,6 +184,26 @@ TEST_F(LibraryConsole, FirebaseFailureFallsBackToMaxAdsThatLoad) {
     EXPECT_TRUE(Has(logs, "Vantora: Displayed app open ad")) << logs.dump();
     EXPECT_FALSE(Has(logs, "Invalid ad unit id")) << logs.dump();
     EXPECT_FALSE(Has(logs, "without an SDK key")) << logs.dump();
+}
+
+// The remote configuration moves rewarded videos to MAX after the managers started: a player
+// who doubles a level's reward through the video is paid, and the impression is recorded once.
+TEST_F(LibraryConsole, RewardDoubledThroughAMaxVideoAfterARemoteSwitch) {
+    std::vector<json> a = RunRequests({{{"op", "sandbox"}, {"service", "remoteconfig"}, {"publish", {{"SDKareRewardedAdmob", false}}}},
+                                       RunFor(14),
+                                       {{"op", "load"}, {"scene", "GamePlay"}},
+                                       RunFor(3),
+                                       {{"op", "call"}, {"path", "HUD"}, {"component", "UiManager"}, {"method", "LevelComplete"}, {"arg", 200}},
+                                       RunFor(1),
+                                       {{"op", "click"}, {"path", "HUD/HudCanvas/LevelCompletePanel/DoubleReward"}},
+                                       RunFor(13),
+                                       {{"op", "settings"}},
+                                       {{"op", "events"}, {"name", "ad_impression"}}});
+    ASSERT_EQ(a.size(), 11u);
+    for (const json& answer : a) ASSERT_EQ(answer["ok"], true) << answer.dump();
+    EXPECT_EQ(a[8]["values"]["Coins"], 400) << "200 earned, 200 more for the video";
+    ASSERT_EQ(a[9]["count"], 1) << a[9].dump();
+    EXPECT_EQ(a[9]["events"][0]["params"]["ad_format"], "REWARDED");
 }
 
 // The start-up app-open ad loads while the splash's own loading is under way: either before
