@@ -1,6 +1,5 @@
 #include "platform/sdk/sandbox/RemoteConfigSandbox.h"
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -126,7 +125,7 @@ Task<Unit> RemoteConfigSandbox::FetchAsync(std::chrono::seconds cacheExpiration)
         int64_t now = ToUnixMillis(m_ctx.clock->Now());
         // A fetch time ahead of now (the clock was set back, or an earlier run driven by requests
         // ran its clock ahead of the wall) counts as a fetch made just now.
-        int64_t age = std::max<int64_t>(0, now - m_fetchTimeMs);
+        int64_t age = now > m_fetchTimeMs ? now - m_fetchTimeMs : 0;
         bool cached = m_fetchTimeMs > 0 && age < cacheExpiration.count() * 1000;
         if (!cached) {
             std::map<std::string, std::string> published;
