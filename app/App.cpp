@@ -100,13 +100,13 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     DesktopLinkOpener desktopLinks;
     RecordingLinkOpener headlessLinks;
     world->application.linkOpener = windowed ? static_cast<LinkOpener*>(&desktopLinks) : &headlessLinks;
-    // Runs driven by requests get a library UTC clock that moves with the runner's, so the same
-    // requests give the same answers (the console's "clock" request moves it on).
-    if (o.control || o.autoplay) sdk::Services::Of(*world).UseRunnerClock();
     if (!o.seed) world->console().Log("Skyline: random seed " + std::to_string(wo.seed) + " (repeat with --seed)");
 
     HeadlessRunner runner(*world, o.dt);
 
+    // Runs driven by requests get a library UTC clock that moves with the runner's (installed once the runner drives time), so the same
+    // requests give the same answers (the console's "clock" request moves it on).
+    if (o.control || o.autoplay) sdk::Services::Of(*world).UseRunnerClock();
     std::filesystem::path sceneFile = world->assets().root() / "scenes" / (o.scene + ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(sceneFile, ec)) {
