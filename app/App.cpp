@@ -104,9 +104,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
     HeadlessRunner runner(*world, o.dt);
 
-    // Runs driven by requests get a library UTC clock that moves with the runner's (installed once the runner drives time), so the same
-    // requests give the same answers (the console's "clock" request moves it on).
+    // Runs driven by requests get a library UTC clock that moves with the runner's (so it is
+    // installed once the runner drives time): the same requests give the same answers, and the
+    // console's "clock" request moves it on.
     if (o.control || o.autoplay) sdk::Services::Of(*world).UseRunnerClock();
+
     std::filesystem::path sceneFile = world->assets().root() / "scenes" / (o.scene + ".json");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(sceneFile, ec)) {
