@@ -63,10 +63,10 @@ const std::vector<Step>& Script() {
           RunFor(14)},
          {"Vantora: Displayed app open ad", "Vantora: Closed app open ad"}},
         // The start-up ad leaves the interstitial gate open; the interstitial then closes it.
-        {{kShowInterstitial, RunFor(7)}, {"Vantora: LastAdShow Time: 67.2/60", "Vantora: AdmobInterHandleAdClosed event received"}},
+        {{kShowInterstitial, RunFor(7)}, {"Vantora: FBEvent Loged: SDK_InterShowRequested", "Vantora: AdmobInterHandleAdClosed event received"}},
         {{kShowInterstitial}, {"Vantora: Cannot Show Ads because of time."}},
         {{Advance(60), kShowInterstitial, RunFor(7)},
-         {"Vantora: LastAdShow Time: 61.983334/60", "Vantora: AdmobInterHandleAdClosed event received"}},
+         {"Vantora: FBEvent Loged: SDK_InterShowRequested", "Vantora: AdmobInterHandleAdClosed event received"}},
         // Back in the game 18 s after that ad: the return gate wants more than 30 s.
         {{RunFor(16), kCheckReturn}, {"Vantora: Cannot Show Open Ads on State Changed.True : False : True : True"}},
         {{Advance(13), kCheckReturn, RunFor(8)}, {"Vantora: Showing OpenAd on State Changed.", "Vantora: Closed app open ad"}},
