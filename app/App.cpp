@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
 #include "platform/render/Window.h"
+#include "platform/sdk/Services.h"
 
 #include <atomic>
 #include <chrono>
@@ -102,6 +103,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (!o.seed) world->console().Log("Skyline: random seed " + std::to_string(wo.seed) + " (repeat with --seed)");
 
     HeadlessRunner runner(*world, o.dt);
+
+    // Runs driven by requests get a library UTC clock that moves with the runner's (so it is
+    // installed once the runner drives time): the same requests give the same answers, and the
+    // console's "clock" request moves it on.
+    if (o.control || o.autoplay) sdk::Services::Of(*world).UseRunnerClock();
 
     std::filesystem::path sceneFile = world->assets().root() / "scenes" / (o.scene + ".json");
     std::error_code ec;

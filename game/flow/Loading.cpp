@@ -19,12 +19,24 @@ void Loading::SetDissolveFactor(float factor) {
 }
 
 sky::Routine Loading::Laod(std::string SceneName) {
+    sky::Scene* before = world().scenes().GetActiveScene();
     if (LoadingPanel) {
         SetDissolveFactor(1);
         LoadingPanel->SetActive(true);
     }
     if (Animator) Animator->CrossFadeInFixedTime("Loading_In", 0);
     co_await sky::WaitForSecondsRealtime{1};
+
+    // Someone else (the app-open flow of the splash) brought this scene in, or is bringing it
+    // in, while the panel faded in: a second load would start it twice.
+    sky::Scene* now = world().scenes().GetActiveScene();
+    if ((now && now != before && now->name() == SceneName) || world().scenes().IsLoading(SceneName)) {
+        world().console().Log("Loading: \"" + SceneName + "\" is already loaded or loading; this load is dropped.");
+        if (Animator) Animator->CrossFadeInFixedTime("Loading_Out", 0);
+        co_await sky::WaitForSecondsRealtime{1};
+        if (LoadingPanel) LoadingPanel->SetActive(false);
+        co_return;
+    }
 
     auto op = world().scenes().LoadSceneAsync(SceneName, sky::LoadSceneMode::Single);
     m_load = op;

@@ -322,6 +322,25 @@ void Vantora::enableOpenAdsWhichWereTemporarilyPaused() {
     OpenAdWaitRoutineTemp = StartRoutine(LiftOpenAdPause());
 }
 
+void Vantora::FullScreenAdPaid() {
+    lastAdShownTime = Now();
+    AdShowingAtTheMoment = true;
+}
+
+void Vantora::FullScreenAdClosed(const std::function<void()>& loadNext, const std::function<void()>& deliver) {
+    lastAdShownTime = Now();
+    if (loadNext) loadNext();
+    AdShowingAtTheMoment = false;
+    if (deliver) deliver();
+    enableOpenAdsWhichWereTemporarilyPaused();
+}
+
+bool Vantora::LogMaxAdRevenue(const std::string& adUnitId, const sky::max::AdInfo& info, std::string_view doneLine) {
+    if (!FirebaseManager::Instance().logAdRevenueEvent(info.NetworkName, adUnitId, info.AdFormat, info.Revenue)) return false;
+    log(doneLine);
+    return true;
+}
+
 sky::Routine Vantora::LiftOpenAdPause() {
     co_await sky::WaitForSeconds{15.0f};
     pauseOpenAds = false;

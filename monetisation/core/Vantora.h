@@ -16,6 +16,7 @@
 #include "platform/sdk/Consent.h"
 #include "platform/sdk/PlayUpdate.h"
 #include "platform/sdk/RemoteConfig.h"
+#include "platform/sdk/ads/AppLovinMax.h"
 
 #include <atomic>
 #include <exception>
@@ -139,6 +140,18 @@ public:
     void pauseOpenAdsTemporarily();
     void enableOpenAdsWhichWereTemporarilyPaused();
     bool isOpenAdsPaused() const { return pauseOpenAds; }
+
+    // Steps the ad managers share ------------------------------------------------------------
+    // A full-screen ad (interstitial or rewarded video) was paid for: it is on screen, and it is
+    // the last full-screen ad as of now.
+    void FullScreenAdPaid();
+    // A full-screen ad closed: it is the last full-screen ad as of now, `loadNext` starts the
+    // next one, the ad is off screen, `deliver` hands the close to the caller, and the open-ad
+    // pause lifts after its wait. Either action may be empty.
+    void FullScreenAdClosed(const std::function<void()>& loadNext, const std::function<void()>& deliver);
+    // The "ad_impression" event of a MAX revenue notice, sent only once Firebase is ready; then
+    // logs `doneLine`. Returns whether the event was sent.
+    bool LogMaxAdRevenue(const std::string& adUnitId, const sky::max::AdInfo& info, std::string_view doneLine);
 
     void log(std::string_view msg);
     void LogException(const std::exception* e, const std::string* msg);

@@ -216,6 +216,12 @@ Scene* SceneManager::GetSceneByName(std::string_view name) const {
     return nullptr;
 }
 
+bool SceneManager::IsLoading(std::string_view name) const {
+    for (const auto& p : m_pending)
+        if (p->name == name && !p->op->isDone) return true;
+    return false;
+}
+
 Scene& SceneManager::persistentScene() {
     if (!m_persistent) m_persistent = &AddLoaded(MakeScene("DontDestroyOnLoad"), true);
     return *m_persistent;

@@ -46,6 +46,8 @@ public:
     Scene* GetActiveScene() const { return m_active; }
     void SetActiveScene(Scene& scene) { m_active = &scene; }
     Scene* GetSceneByName(std::string_view name) const;
+    // True while a load of the scene `name` is under way (started, not yet activated or failed).
+    bool IsLoading(std::string_view name) const;
     // Loaded scenes in load order (the surviving-objects scene, when it exists, is first).
     const std::vector<std::unique_ptr<Scene>>& scenes() const { return m_scenes; }
     // The scene of objects marked DontDestroyOnLoad; created on first use.

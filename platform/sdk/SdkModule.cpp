@@ -13,6 +13,7 @@
 #include "platform/sdk/sandbox/RemoteConfigSandbox.h"
 #include "platform/sdk/sandbox/StoreSandboxes.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -88,6 +89,29 @@ void EventsRequest(World& world, const json& r, json& answer) {
     answer["count"] = a->Count(name);
     answer["events"] = std::move(list);
     answer["path"] = a->path();
+}
+
+// The library's UTC clock in a run driven by requests: read it, move it on, or set it.
+void ClockRequest(World& world, const json& r, json& answer) {
+    CheckKeys(r, {"advance", "set"});
+    RunnerUtcClock* clock = Services::Of(world).runnerClock();
+    if (!clock) throw ControlError("the library clock follows the system clock in this run; only runs driven by requests can move it");
+    const json* advance = Opt(r, "advance");
+    const json* set = Opt(r, "set");
+    if (advance && set) throw ControlError("\"advance\" and \"set\" cannot be combined");
+    constexpr double kTenYears = 10 * 366 * 86400.0;
+    if (advance) {
+        if (!advance->is_number() || advance->get<double>() < 0 || advance->get<double>() > kTenYears)
+            throw ControlError("\"advance\" must be a number of seconds from 0 to " + std::to_string(static_cast<int64_t>(kTenYears)));
+        clock->AdvanceSeconds(advance->get<double>());
+    } else if (set) {
+        UtcTime t;
+        if (!ParseIso8601(Str(*set, "set"), t)) throw ControlError("\"set\" must be an ISO 8601 UTC time such as 2024-01-01T10:00:00Z");
+        clock->Set(t);
+    }
+    UtcTime now = clock->Now();
+    answer["now"] = FormatIso8601(now);
+    answer["sinceStart"] = std::round(std::chrono::duration<double>(now - clock->start()).count() * 1e6) / 1e6;
 }
 
 void ConsentRequest(Services& s, const json& r, json& answer) {
@@ -269,6 +293,7 @@ void RegisterSdkModule(Registry& registry) {
     done = true;
     ControlConsole::AddGlobalHandler("events", EventsRequest);
     ControlConsole::AddGlobalHandler("sandbox", SandboxRequest);
+    ControlConsole::AddGlobalHandler("clock", ClockRequest);
 }
 
 }  // namespace sky

@@ -8,6 +8,7 @@
 #include "platform/sdk/sandbox/RemoteConfigSandbox.h"
 #include "platform/sdk/sandbox/StoreSandboxes.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -41,6 +42,31 @@ std::string Services::DataPath(const char* settingKey, const char* envVar, const
 }
 
 std::shared_ptr<UtcClock> Services::clock() { return m_clock; }
+
+void Services::PollInput() {
+    if (m_runnerClock) m_runnerClock->Follow(m_world.time.realtimeSinceStartup());
+    m_mainThread.RunPending();
+}
+
+void Services::LateStep() {
+    // Between frames (where console requests are answered) UTC matches the runner's clock.
+    if (m_runnerClock) m_runnerClock->Follow(m_world.time.realtimeSinceStartup());
+}
+
+void Services::UseRunnerClock() {
+    std::string text = m_world.settings().GetString("sandbox.clock.start");
+    if (text.empty())
+        if (const char* env = std::getenv("SKYLINE_CLOCK_START"); env && *env) text = env;
+    UtcTime start = std::chrono::system_clock::now();
+    UtcTime parsed;
+    if (!text.empty() && !ParseIso8601(text, parsed))
+        m_world.console().Error("Sandbox services: the clock start \"" + text +
+                                "\" is not an ISO 8601 UTC time such as 2024-01-01T10:00:00Z; starting at the system time");
+    UtcTime begin = !text.empty() && ParseIso8601(text, parsed) ? parsed : UtcTime(start);
+    m_runnerClock = std::make_shared<RunnerUtcClock>(begin);
+    m_runnerClock->Follow(m_world.time.realtimeSinceStartup());
+    m_clock = m_runnerClock;
+}
 
 std::shared_ptr<ConsentInformation> Services::consent() {
     if (!m_consent) {

@@ -45,7 +45,8 @@ public:
 
     static Services& Of(World& world) { return world.System<Services>(); }
 
-    void PollInput() override { m_mainThread.RunPending(); }
+    void PollInput() override;
+    void LateStep() override;
 
     World& world() { return m_world; }
     MainThreadQueue& mainThread() { return m_mainThread; }
@@ -69,7 +70,18 @@ public:
     std::shared_ptr<Notifications> notifications();
     std::shared_ptr<Reachability> reachability();
 
-    void SetClock(std::shared_ptr<UtcClock> c) { m_clock = std::move(c); }
+    void SetClock(std::shared_ptr<UtcClock> c) {
+        m_clock = std::move(c);
+        m_runnerClock.reset();
+    }
+    // Makes UTC follow the runner's real-time clock (runs driven by requests: the control
+    // console, autoplay). It starts at the setting sandbox.clock.start or the environment
+    // variable SKYLINE_CLOCK_START (ISO 8601, e.g. "2024-01-01T10:00:00Z"), else at the system
+    // time. Call before the first service is used; a bad start time is logged
+    // and the system time used.
+    void UseRunnerClock();
+    // The runner clock when UseRunnerClock installed it, else nullptr.
+    RunnerUtcClock* runnerClock() { return m_runnerClock.get(); }
     void SetConsent(std::shared_ptr<ConsentInformation> s);
     void SetFirebaseApp(std::shared_ptr<FirebaseApp> s);
     void SetRemoteConfig(std::shared_ptr<RemoteConfig> s);
@@ -101,6 +113,7 @@ private:
     Threading m_threading = Threading::Worker;
     MainThreadQueue m_mainThread;
     std::shared_ptr<UtcClock> m_clock;
+    std::shared_ptr<RunnerUtcClock> m_runnerClock;
     std::shared_ptr<ConsentInformation> m_consent;
     std::shared_ptr<FirebaseApp> m_firebase;
     std::shared_ptr<RemoteConfig> m_remote;

@@ -3,82 +3,51 @@
 #include "monetisation/ads/appopen/MaxOpenAds.h"
 #include "monetisation/core/Vantora.h"
 #include "monetisation/detail/Text.h"
-#include "platform/sdk/ads/AdNetworks.h"
-
-#include <chrono>
 
 namespace vantora {
 
-using sky::sdk::AdNetworks;
-
-AdmobOpenAds* AdmobOpenAds::Instance() { return s_instance.Get(); }
-
-void AdmobOpenAds::Awake() {
-    OpenAdsManager::Awake();
-    s_instance.Claim(this);
-}
-
 void AdmobOpenAds::InternalOpeanAdOnStartup() {
-    auto admob = AdNetworks::Of(world()).admob();
-    admob->Initialize(m_hop.Wrap([this](sky::admob::InitializationStatus) {
-        Vantora* v = Vantora::Instance();
-        if (!v) return;
-        AdNetworks::Of(world()).admob()->SetRaiseAdEventsOnMainThread(true);
-        v->AdmobSDKInitialized = true;
-        if (v->areIntertitialsAdmob && v->areRewardedAdmob) v->AdsSDKInitialized = true;
-        StartupAdDecision([this] {
-            flg_LoadOpenAd = true;
-            flg_temp = true;
-        });
-        log("Admob SDK Initted.");
-        if (v->areIntertitialsAdmob)
-            if (InterstitialAds* i = AdManagers::Interstitials()) i->loadInterestitials();
-        if (v->areRewardedAdmob)
-            if (RewardedAds* r = AdManagers::Rewarded()) r->loadRewardedVideoAds();
-        if (v->areIntertitialsAdmob && v->areRewardedAdmob) {
-            log("Inters & RV from Admob.");
-            return;
-        }
-        log("Inters or Rewarded are Max, Initing Max.");
-        StartMax();
-    }));
+    Admob().Initialize(m_hop.Wrap([this](sky::admob::InitializationStatus) { AdmobStarted(); }));
 }
 
-void AdmobOpenAds::StartMax() {
-    Vantora* v = Vantora::Instance();
+void AdmobOpenAds::AdmobStarted() {
+    Vantora* v = m_lib.get();
     if (!v) return;
-    auto max = AdNetworks::Of(world()).max();
-    int id = max->OnSdkInitializedEvent.Add(m_hop.Wrap([this](sky::max::SdkConfiguration) {
-        Vantora* vv = Vantora::Instance();
-        if (!vv) return;
-        vv->AdsSDKInitialized = true;
-        if (!vv->areIntertitialsAdmob)
-            if (InterstitialAds* i = AdManagers::Interstitials()) i->loadInterestitials();
-        if (!vv->areRewardedAdmob)
-            if (RewardedAds* r = AdManagers::Rewarded()) r->loadRewardedVideoAds();
-        if (vv->isTestModeEnabled) AdNetworks::Of(world()).max()->ShowMediationDebugger();
-        log("Max SDK Initted.");
-    }));
-    std::weak_ptr<sky::max::MaxSdk> weak = max;
-    m_maxInitSubscription.push_back([weak, id] {
-        if (auto m = weak.lock()) m->OnSdkInitializedEvent.Remove(id);
+    Admob().SetRaiseAdEventsOnMainThread(true);
+    v->AdmobSDKInitialized = true;
+    bool allAdmob = v->areIntertitialsAdmob && v->areRewardedAdmob;
+    if (allAdmob) v->AdsSDKInitialized = true;
+    StartupAdDecision([this] {
+        flg_LoadOpenAd = true;
+        flg_temp = true;
     });
-    max->SetSdkKey(v->ApplovinSDKKey);
-    max->SetHasUserConsent(v->_Consent);
-    max->SetUserId("USER_ID");
-    max->SetIsAgeRestrictedUser(v->isChildDirected);
-    max->SetDoNotSell(v->isChildDirected);
-    max->InitializeSdk();
+    log("Admob SDK Initted.");
+    LoadFullScreenAds(true);
+    if (allAdmob) {
+        log("Inters & RV from Admob.");
+        return;
+    }
+    log("Inters or Rewarded are Max, Initing Max.");
+    StartMaxSdk([this] { MaxStarted(); }, /*doNotSell=*/true);
+}
+
+void AdmobOpenAds::MaxStarted() {
+    Vantora* v = m_lib.get();
+    if (!v) return;
+    v->AdsSDKInitialized = true;
+    LoadFullScreenAds(false);
+    if (v->isTestModeEnabled) Max().ShowMediationDebugger();
+    log("Max SDK Initted.");
 }
 
 void AdmobOpenAds::LoadOpenAds() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     adRequest = std::make_shared<sky::admob::AdRequest>();
-    AdNetworks::Of(world()).admob()->LoadAppOpenAd(
+    Admob().LoadAppOpenAd(
         v->AdmobOpenAdID, *adRequest,
         m_hop.Wrap([this](std::shared_ptr<sky::admob::AppOpenAd> ad, std::optional<sky::admob::LoadAdError> error) {
-            Vantora* vv = Vantora::Instance();
+            Vantora* vv = m_lib.get();
             if (!vv) return;
             if (!ad || error) {
                 log("Failed to load the open ad. (reason: {0}) " + (error ? error->GetMessage() : std::string()));
@@ -89,12 +58,7 @@ void AdmobOpenAds::LoadOpenAds() {
             world().console().Log("Admob App open ad loaded with response : " + ad->GetResponseInfo().ToString());
             appOpenAd = ad;
             Subscribe(ad);
-            loadTime = vv->Now();
-            if (OnSplash() && !openAdIsShownOnceOnStart) {
-                flg_stopSceneWaitRoutines = true;
-                openAdIsShownOnceOnStart = true;
-                flg_showOpenAd = true;
-            }
+            AdLoaded();
         }));
 }
 
@@ -112,15 +76,10 @@ void AdmobOpenAds::Subscribe(const std::shared_ptr<sky::admob::AppOpenAd>& ad) {
     ad->OnAdFullScreenContentFailed.Add(m_hop.Wrap([this](sky::admob::AdError error) { HandleFailedToPresent(error.GetMessage()); }));
 }
 
-bool AdmobOpenAds::IsOpenAdAvailable() {
-    double hours = SecondsSince(loadTime) / 3600.0;
-    log("IsOpenAdAvailable Values: " + detail::NumberText(hours));
-    log(appOpenAd ? "OpenAd is not Null." : "OpenAd is Null.");
-    return appOpenAd && hours < 4.0;
-}
+bool AdmobOpenAds::IsOpenAdAvailable() { return HeldAndFresh(appOpenAd != nullptr); }
 
 void AdmobOpenAds::showOpenAdInternal() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     if (!appOpenAd || !appOpenAd->CanShowAd()) {
         log("App open ad is not ready yet.");
@@ -132,7 +91,7 @@ void AdmobOpenAds::showOpenAdInternal() {
 }
 
 void AdmobOpenAds::checkForOpenAdsOnStateChanged(bool focus) {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     // The manager of the network that serves app-open ads answers the return.
     if (v && !v->isOpenAdsAdmob)
         if (MaxOpenAds* m = MaxOpenAds::Instance()) return m->checkForOpenAdsOnStateChanged(focus);

@@ -8,16 +8,15 @@
 // A scene singleton that must live as long as Vantora; dormant until the remote configuration
 // sets CallFromFirebase_StartOpenAdFuntionality.
 #include "monetisation/ads/appopen/OpenAdsManager.h"
-#include "platform/core/Singleton.h"
 #include "platform/sdk/ads/AdMob.h"
 
 #include <memory>
 
 namespace vantora {
 
-class AdmobOpenAds : public OpenAdsManager {
+class AdmobOpenAds : public detail::ManagerSingleton<AdmobOpenAds, OpenAdsManager> {
 public:
-    static AdmobOpenAds* Instance();
+    // Instance(): see ManagerSingleton.
 
     std::shared_ptr<sky::admob::AppOpenAd> appOpenAd;
     std::shared_ptr<sky::admob::AdRequest> adRequest;
@@ -28,14 +27,13 @@ public:
     void showOpenAdInternal() override;
     void checkForOpenAdsOnStateChanged(bool focus) override;
 
-    void Awake() override;
     static void Reflect(sky::TypeBuilder<AdmobOpenAds>& t);
 
 private:
-    void StartMax();
+    // The ad SDKs' start-up callbacks.
+    void AdmobStarted();
+    void MaxStarted();
     void Subscribe(const std::shared_ptr<sky::admob::AppOpenAd>& ad);
-    std::vector<std::function<void()>> m_maxInitSubscription;
-    static inline sky::SceneSingleton<AdmobOpenAds> s_instance;
 };
 
 }  // namespace vantora

@@ -1,122 +1,71 @@
 #include "monetisation/ads/appopen/MaxOpenAds.h"
 
 #include "monetisation/core/Vantora.h"
-#include "monetisation/detail/Text.h"
-#include "monetisation/remote/FirebaseManager.h"
-#include "platform/sdk/ads/AdNetworks.h"
 
 #include <chrono>
 
 namespace vantora {
 
-using sky::sdk::AdNetworks;
-
-MaxOpenAds* MaxOpenAds::Instance() { return s_instance.Get(); }
-
-void MaxOpenAds::Awake() {
-    OpenAdsManager::Awake();
-    s_instance.Claim(this);
-}
-
 void MaxOpenAds::Start() {
-    m_max = AdNetworks::Of(world()).max();
-    auto sub = [this](auto& event, auto handler) {
-        int id = event.Add(m_hop.Wrap(handler));
-        m_subscriptions.push_back([&event, id] { event.Remove(id); });
-    };
-    using sky::max::AdInfo;
-    using sky::max::ErrorInfo;
-    auto& n = m_max->AppOpen;
-    sub(n.OnAdDisplayedEvent, [this](std::string, AdInfo) { HandleOpened("OpenAdShown", true); });
-    sub(n.OnAdDisplayFailedEvent, [this](std::string, ErrorInfo e, AdInfo) { HandleFailedToPresent(e.Message); });
-    sub(n.OnAdHiddenEvent, [this](std::string, AdInfo) {
-        HandleClosed("Setting LAST at HandleAdDidDismissFullScreenContent if ",
-                     "Setting LAST at HandleAdDidDismissFullScreenContent else ");
-    });
-    sub(n.OnAdLoadFailedEvent, [this](std::string, ErrorInfo e) { OnLoadFailed(e); });
-    sub(n.OnAdLoadedEvent, [this](std::string, AdInfo) { OnLoaded(); });
-    sub(n.OnAdRevenuePaidEvent, [this](std::string u, AdInfo i) { OnRevenue(u, i); });
+    using T = MaxOpenAds;
+    m_notices.Bind(Max().AppOpen, this,
+                   {.loaded = &T::OnLoaded, .loadFailed = &T::OnLoadFailed, .displayed = &T::OnDisplayed,
+                    .displayFailed = &T::OnDisplayFailed, .hidden = &T::OnHidden, .revenuePaid = &T::OnRevenue});
 }
 
-void MaxOpenAds::OnDestroy() {
-    OpenAdsManager::OnDestroy();
-    for (auto& unsubscribe : m_subscriptions) unsubscribe();
-    m_subscriptions.clear();
-}
+void MaxOpenAds::InternalOpeanAdOnStartup() { StartMaxSdk([this] { MaxStarted(); }, /*doNotSell=*/false); }
 
-void MaxOpenAds::InternalOpeanAdOnStartup() {
-    Vantora* v = Vantora::Instance();
+void MaxOpenAds::MaxStarted() {
+    Vantora* v = m_lib.get();
     if (!v) return;
-    auto max = AdNetworks::Of(world()).max();
-    int id = max->OnSdkInitializedEvent.Add(m_hop.Wrap([this](sky::max::SdkConfiguration) {
-        Vantora* vv = Vantora::Instance();
-        if (!vv) return;
-        vv->AdsSDKInitialized = true;
-        log("Max SDK Initted.");
-        StartupAdDecision([this] {
-            flg_LoadOpenAd = true;
-            flg_loadOpenAdonStartUpForInterLoading = true;
-        });
-        if (!vv->areIntertitialsAdmob)
-            if (InterstitialAds* i = AdManagers::Interstitials()) i->loadInterestitials();
-        if (!vv->areRewardedAdmob)
-            if (RewardedAds* r = AdManagers::Rewarded()) r->loadRewardedVideoAds();
-        if (vv->isTestModeEnabled) AdNetworks::Of(world()).max()->ShowMediationDebugger();
-        if (vv->isBannerAdmob || vv->areRewardedAdmob || vv->areIntertitialsAdmob) {
-            auto admob = AdNetworks::Of(world()).admob();
-            admob->SetRaiseAdEventsOnMainThread(true);
-            admob->Initialize(m_hop.Wrap([this](sky::admob::InitializationStatus) {
-                Vantora* v3 = Vantora::Instance();
-                if (!v3) return;
-                if (v3->areIntertitialsAdmob || v3->areRewardedAdmob) {
-                    v3->AdsSDKInitialized = true;
-                    log("Admob Inited for Inters or Rewarded.");
-                } else {
-                    log("Admob Inited for Banners.");
-                }
-                v3->AdmobSDKInitialized = true;
-                if (v3->areIntertitialsAdmob)
-                    if (InterstitialAds* i = AdManagers::Interstitials()) i->loadInterestitials();
-                if (v3->areRewardedAdmob)
-                    if (RewardedAds* r = AdManagers::Rewarded()) r->loadRewardedVideoAds();
-            }));
-        } else {
-            log("Admob Not Inited for Banners.");
-        }
-    }));
-    std::weak_ptr<sky::max::MaxSdk> weak = max;
-    m_subscriptions.push_back([weak, id] {
-        if (auto m = weak.lock()) m->OnSdkInitializedEvent.Remove(id);
+    v->AdsSDKInitialized = true;
+    log("Max SDK Initted.");
+    StartupAdDecision([this] {
+        flg_LoadOpenAd = true;
+        flg_loadOpenAdonStartUpForInterLoading = true;
     });
-    max->SetSdkKey(v->ApplovinSDKKey);
-    max->SetHasUserConsent(v->_Consent);
-    max->SetUserId("USER_ID");
-    max->SetIsAgeRestrictedUser(v->isChildDirected);
-    max->InitializeSdk();
+    LoadFullScreenAds(false);
+    if (v->isTestModeEnabled) Max().ShowMediationDebugger();
+    if (!v->isBannerAdmob && !v->areRewardedAdmob && !v->areIntertitialsAdmob) {
+        log("Admob Not Inited for Banners.");
+        return;
+    }
+    auto* admob = &Admob();
+    admob->SetRaiseAdEventsOnMainThread(true);
+    admob->Initialize(m_hop.Wrap([this](sky::admob::InitializationStatus) { AdmobStarted(); }));
+}
+
+void MaxOpenAds::AdmobStarted() {
+    Vantora* v = m_lib.get();
+    if (!v) return;
+    if (v->areIntertitialsAdmob || v->areRewardedAdmob) {
+        v->AdsSDKInitialized = true;
+        log("Admob Inited for Inters or Rewarded.");
+    } else {
+        log("Admob Inited for Banners.");
+    }
+    v->AdmobSDKInitialized = true;
+    LoadFullScreenAds(true);
 }
 
 void MaxOpenAds::LoadOpenAds() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     log("Loading Open Ads. ");
-    AdNetworks::Of(world()).max()->LoadAppOpenAd(v->ApplovinOpenAdID);
+    Max().LoadAppOpenAd(v->ApplovinOpenAdID);
 }
 
 bool MaxOpenAds::IsOpenAdAvailable() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return false;
-    bool ready = AdNetworks::Of(world()).max()->IsAppOpenAdReady(v->ApplovinOpenAdID);
-    double hours = SecondsSince(loadTime) / 3600.0;
-    log("IsOpenAdAvailable Values: " + detail::NumberText(hours));
-    log(ready ? "OpenAd is not Null." : "OpenAd is Null.");
-    return ready && hours < 4.0;
+    return HeldAndFresh(Max().IsAppOpenAdReady(v->ApplovinOpenAdID));
 }
 
 void MaxOpenAds::showOpenAdInternal() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     v->logSimpleEvent("OpenAdShowRequested");
-    auto max = AdNetworks::Of(world()).max();
+    auto* max = &Max();
     if (max->IsAppOpenAdReady(v->ApplovinOpenAdID)) {
         if (v->OpenAdBG) v->OpenAdBG->SetActive(true);
         max->ShowAppOpenAd(v->ApplovinOpenAdID);
@@ -125,40 +74,43 @@ void MaxOpenAds::showOpenAdInternal() {
     }
 }
 
-void MaxOpenAds::OnLoaded() {
-    Vantora* v = Vantora::Instance();
-    if (!v) return;
-    loadTime = v->Now();
-    if (OnSplash() && !openAdIsShownOnceOnStart) {
-        flg_stopSceneWaitRoutines = true;
-        openAdIsShownOnceOnStart = true;
-        flg_showOpenAd = true;
-    }
-    if (flg_loadOpenAdonStartUpForInterLoading) {
-        flg_loadOpenAdonStartUpForInterLoading = false;
-        if (InterstitialAds* i = AdManagers::Interstitials()) i->loadInterestitials();
-        if (RewardedAds* r = AdManagers::Rewarded()) r->loadRewardedVideoAds();
-        flg_temp = true;
-    }
+bool MaxOpenAds::StartupLoadEnded() {
+    if (!flg_loadOpenAdonStartUpForInterLoading) return false;
+    flg_loadOpenAdonStartUpForInterLoading = false;
+    LoadFullScreenAds();
+    return true;
 }
 
-void MaxOpenAds::OnLoadFailed(const sky::max::ErrorInfo& error) {
+void MaxOpenAds::OnLoaded(const std::string&, const sky::max::AdInfo&) {
+    if (!m_lib.get()) return;
+    AdLoaded();
+    if (StartupLoadEnded()) flg_temp = true;
+}
+
+void MaxOpenAds::OnLoadFailed(const std::string&, const sky::max::ErrorInfo& error) {
     log("Failed to load the open ad. (reason: {0}) " + error.Message);
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     if (OnSplash()) flg_stopSceneWaitRoutines = true;
-    if (flg_loadOpenAdonStartUpForInterLoading) {
-        flg_loadOpenAdonStartUpForInterLoading = false;
-        if (InterstitialAds* i = AdManagers::Interstitials()) i->loadInterestitials();
-        if (RewardedAds* r = AdManagers::Rewarded()) r->loadRewardedVideoAds();
+    if (StartupLoadEnded()) {
         v->lastAdShownTime = v->Now() - std::chrono::seconds(v->adTimerInter);
         log("Setting LAST at onOpenAdFailed");
     }
 }
 
+void MaxOpenAds::OnDisplayed(const std::string&, const sky::max::AdInfo&) { HandleOpened("OpenAdShown", true); }
+
+void MaxOpenAds::OnDisplayFailed(const std::string&, const sky::max::ErrorInfo& error, const sky::max::AdInfo&) {
+    HandleFailedToPresent(error.Message);
+}
+
+void MaxOpenAds::OnHidden(const std::string&, const sky::max::AdInfo&) {
+    HandleClosed("Setting LAST at HandleAdDidDismissFullScreenContent if ",
+                 "Setting LAST at HandleAdDidDismissFullScreenContent else ");
+}
+
 void MaxOpenAds::OnRevenue(const std::string& adUnitId, const sky::max::AdInfo& info) {
-    if (FirebaseManager::Instance().logAdRevenueEvent(info.NetworkName, adUnitId, info.AdFormat, info.Revenue))
-        log("OnAdRevenuePaidEvent done");
+    if (Vantora* v = m_lib.get()) v->LogMaxAdRevenue(adUnitId, info, "OnAdRevenuePaidEvent done");
 }
 
 void MaxOpenAds::Reflect(sky::TypeBuilder<MaxOpenAds>& t) {

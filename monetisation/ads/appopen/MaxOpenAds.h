@@ -7,7 +7,6 @@
 // A scene singleton that must live as long as Vantora; dormant until the remote configuration
 // sets CallFromFirebase_StartOpenAdFuntionality. MAX app-open notices are subscribed at start.
 #include "monetisation/ads/appopen/OpenAdsManager.h"
-#include "platform/core/Singleton.h"
 #include "platform/sdk/ads/AppLovinMax.h"
 
 #include <memory>
@@ -15,9 +14,9 @@
 
 namespace vantora {
 
-class MaxOpenAds : public OpenAdsManager {
+class MaxOpenAds : public detail::ManagerSingleton<MaxOpenAds, OpenAdsManager> {
 public:
-    static MaxOpenAds* Instance();
+    // Instance(): see ManagerSingleton.
 
     bool flg_loadOpenAdonStartUpForInterLoading = false;
 
@@ -26,18 +25,23 @@ public:
     bool IsOpenAdAvailable() override;
     void showOpenAdInternal() override;
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     static void Reflect(sky::TypeBuilder<MaxOpenAds>& t);
 
 private:
-    void OnLoaded();
-    void OnLoadFailed(const sky::max::ErrorInfo& error);
+    // The ad SDKs' start-up callbacks.
+    void MaxStarted();
+    void AdmobStarted();
+    // The start-up ad's load ended (loaded or failed): loads the full-screen ads once more.
+    // False when it was not the start-up load.
+    bool StartupLoadEnded();
+    // MAX app-open notices.
+    void OnLoaded(const std::string& adUnitId, const sky::max::AdInfo& info);
+    void OnLoadFailed(const std::string& adUnitId, const sky::max::ErrorInfo& error);
+    void OnDisplayed(const std::string& adUnitId, const sky::max::AdInfo& info);
+    void OnDisplayFailed(const std::string& adUnitId, const sky::max::ErrorInfo& error, const sky::max::AdInfo& info);
+    void OnHidden(const std::string& adUnitId, const sky::max::AdInfo& info);
     void OnRevenue(const std::string& adUnitId, const sky::max::AdInfo& info);
-    std::shared_ptr<sky::max::MaxSdk> m_max;
-    std::vector<std::function<void()>> m_subscriptions;
-    static inline sky::SceneSingleton<MaxOpenAds> s_instance;
 };
 
 }  // namespace vantora

@@ -11,27 +11,28 @@ namespace vantora {
 OpenAdsManager::OpenAdsManager() { loadTime = std::chrono::system_clock::now(); }
 
 void OpenAdsManager::Awake() {
-    m_hop.Bind(world());
-    loadTime = Vantora::Instance() ? Vantora::Instance()->Now() : loadTime;
+    AdManager::Awake();
+    if (Vantora* v = m_lib.get()) loadTime = v->Now();
 }
 
-void OpenAdsManager::OnDestroy() { m_hop.Unbind(); }
-
-void OpenAdsManager::log(std::string_view msg) { Vantora::Log(msg); }
+void OpenAdsManager::OnDestroy() {
+    AdManager::OnDestroy();
+    m_notices.Clear();
+}
 
 double OpenAdsManager::SecondsSince(sky::sdk::UtcTime t) {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     sky::sdk::UtcTime now = v ? v->Now() : std::chrono::system_clock::now();
     return std::chrono::duration<double>(now - t).count();
 }
 
-bool OpenAdsManager::OnSplash() const {
-    Vantora* v = Vantora::Instance();
+bool OpenAdsManager::OnSplash() {
+    Vantora* v = m_lib.get();
     return v && v->currentActiveSceneName == v->SplashSceneName;
 }
 
 void OpenAdsManager::Update() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     if (OpenAdDismissed) {
         OpenAdDismissed = false;
@@ -57,19 +58,24 @@ void OpenAdsManager::Update() {
 }
 
 void OpenAdsManager::LoadMainMenu() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
+    // The splash's own loading may have started the main menu already; one load of it is enough.
+    if (world().scenes().IsLoading(v->MainMenuSceneName)) {
+        log("Main menu is already loading; this load is dropped.");
+        return;
+    }
     world().scenes().LoadSceneAsync(v->MainMenuSceneName);
 }
 
 void OpenAdsManager::startSceneWaitRoutine() { AdWaitRoutine = StartRoutine(MaxWaitToSwitchScenes()); }
 
 sky::Routine OpenAdsManager::MaxWaitToSwitchScenes() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) co_return;
     co_await sky::WaitForSeconds{v->maxWaitToShowOpenAd};
     AdWaitRoutine = {};
-    v = Vantora::Instance();
+    v = m_lib.get();
     if (!v) co_return;
     sky::Scene* active = world().scenes().GetActiveScene();
     if (active && active->name() == v->SplashSceneName) {
@@ -86,7 +92,7 @@ void OpenAdsManager::stopSceneWaitRoutines() {
 }
 
 void OpenAdsManager::StartupAdDecision(const std::function<void()>& onLoad) {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     if (!v->EnableOpenAds) {
         if (OnSplash()) {
@@ -122,7 +128,7 @@ sky::Routine OpenAdsManager::ShowAfterDelay() {
 }
 
 void OpenAdsManager::HandleOpened(const char* shownEvent, bool onlyWhenFirebaseReady) {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     if (v->bannerBeingShown) {
         v->OpenAdCheck_BannerBeingShown = true;
@@ -139,7 +145,7 @@ void OpenAdsManager::HandleOpened(const char* shownEvent, bool onlyWhenFirebaseR
 
 void OpenAdsManager::HandleClosed(const char* ifLine, const char* elseLine) {
     log("Closed app open ad");
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     isShowingOpenAd = false;
     if (flg_temp) {
@@ -162,7 +168,7 @@ void OpenAdsManager::HandleFailedToPresent(const std::string& message) {
 }
 
 void OpenAdsManager::RestoreBanners() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     AdmobBannerAds* a = AdManagers::AdmobBanners();
     MaxBannerAds* m = AdManagers::MaxBanners();
@@ -179,8 +185,46 @@ void OpenAdsManager::RestoreBanners() {
     }
 }
 
+void OpenAdsManager::AdLoaded() {
+    if (Vantora* v = m_lib.get()) loadTime = v->Now();
+    if (OnSplash() && !openAdIsShownOnceOnStart) {
+        flg_stopSceneWaitRoutines = true;
+        openAdIsShownOnceOnStart = true;
+        flg_showOpenAd = true;
+    }
+}
+
+bool OpenAdsManager::HeldAndFresh(bool held) {
+    double hours = SecondsSince(loadTime) / 3600.0;
+    log("IsOpenAdAvailable Values: " + detail::NumberText(hours));
+    log(held ? "OpenAd is not Null." : "OpenAd is Null.");
+    return held && hours < 4.0;
+}
+
+void OpenAdsManager::LoadFullScreenAds(std::optional<bool> servedBy) {
+    Vantora* v = m_lib.get();
+    if (!v) return;
+    if (!servedBy || v->areIntertitialsAdmob == *servedBy)
+        if (InterstitialAds* i = AdManagers::Interstitials()) i->loadInterestitials();
+    if (!servedBy || v->areRewardedAdmob == *servedBy)
+        if (RewardedAds* r = AdManagers::Rewarded()) r->loadRewardedVideoAds();
+}
+
+void OpenAdsManager::StartMaxSdk(std::function<void()> initialised, bool doNotSell) {
+    Vantora* v = m_lib.get();
+    if (!v) return;
+    sky::max::MaxSdk& max = Max();
+    m_notices.Add(max.OnSdkInitializedEvent, [initialised](sky::max::SdkConfiguration) { initialised(); });
+    max.SetSdkKey(v->ApplovinSDKKey);
+    max.SetHasUserConsent(v->_Consent);
+    max.SetUserId("USER_ID");
+    max.SetIsAgeRestrictedUser(v->isChildDirected);
+    if (doNotSell) max.SetDoNotSell(v->isChildDirected);
+    max.InitializeSdk();
+}
+
 bool OpenAdsManager::shouldShowOpenAdOnAppStateChanged() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return false;
     double since = SecondsSince(v->lastAdShownTime);
     log(std::string("Pause OpenAds Value is:") + detail::BoolText(v->pauseOpenAds) + " & LastAdShow Time: " +
@@ -189,7 +233,7 @@ bool OpenAdsManager::shouldShowOpenAdOnAppStateChanged() {
 }
 
 void OpenAdsManager::checkForOpenAdsOnStateChanged(bool focus) {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     // Evaluated in order, each only when the ones before hold.
     bool multiple = v->ShowMultipleOpenAds;

@@ -8,19 +8,22 @@
 //
 // Each network's manager supplies the SDK start-up, loading, availability and the show itself.
 // Main thread; network notices are handed to the main thread first.
-#include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/ads/detail/AdManager.h"
+#include "monetisation/ads/detail/NoticeSubscriptions.h"
 #include "monetisation/core/AdManagers.h"
 #include "platform/core/Component.h"
 #include "platform/reflect/Registry.h"
 #include "platform/sdk/Clock.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace vantora {
 
 class Vantora;
 
-class OpenAdsManager : public sky::Component, public OpenAds {
+class OpenAdsManager : public detail::AdManager, public OpenAds {
 public:
     bool isShowingOpenAd = false;
     // An ad closed or failed to show; the per-frame step switches the backdrop off.
@@ -46,7 +49,6 @@ public:
     bool shouldShowOpenAdOnAppStateChanged();
     void checkForOpenAdsOnStateChanged(bool focus) override;
     void stopSceneWaitRoutines();
-    void log(std::string_view msg);
 
     void Awake() override;
     void Update() override;
@@ -56,7 +58,7 @@ protected:
     OpenAdsManager();
     sky::Routine MaxWaitToSwitchScenes();
     sky::Routine ShowAfterDelay();
-    bool OnSplash() const;
+    bool OnSplash();
     void LoadMainMenu();
     // The start-up ad decision once the first SDK reports; `onLoad` runs in its load branch.
     void StartupAdDecision(const std::function<void()>& onLoad);
@@ -67,8 +69,19 @@ protected:
     void RestoreBanners();
     // Seconds since a UTC time.
     double SecondsSince(sky::sdk::UtcTime t);
+    // An ad loaded (either network) at UTC now: on the splash, before any start-up ad was
+    // shown, it ends the splash wait and shows over the main menu's load.
+    void AdLoaded();
+    // IsOpenAdAvailable's logged check: an ad is held and it is younger than 4 hours.
+    bool HeldAndFresh(bool held);
+    // Loads the interstitials and rewarded videos; with `servedBy`, only those of that network
+    // (true: AdMob, false: MAX).
+    void LoadFullScreenAds(std::optional<bool> servedBy = std::nullopt);
+    // Starts MAX with the library's SDK key and privacy flags (the do-not-sell flag only when
+    // `doNotSell`); `initialised` runs on the main thread once MAX reports.
+    void StartMaxSdk(std::function<void()> initialised, bool doNotSell);
 
-    detail::MainThreadHop m_hop;
+    detail::NoticeSubscriptions m_notices{m_hop};
 };
 
 template <class T> void ReflectOpenAdsManager(sky::TypeBuilder<T>& t) {

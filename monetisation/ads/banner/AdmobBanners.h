@@ -7,10 +7,9 @@
 //
 // A scene singleton that must live as long as Vantora. Main thread; notices are handed to the
 // main thread first.
-#include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/ads/detail/AdManager.h"
+#include "monetisation/ads/detail/NoticeSubscriptions.h"
 #include "monetisation/core/AdManagers.h"
-#include "platform/core/Component.h"
-#include "platform/core/Singleton.h"
 #include "platform/reflect/Registry.h"
 #include "platform/sdk/ads/AdMob.h"
 
@@ -20,9 +19,9 @@
 
 namespace vantora {
 
-class AdmobBanners : public sky::Component, public AdmobBannerAds {
+class AdmobBanners : public detail::ManagerSingleton<AdmobBanners, detail::AdManager>, public AdmobBannerAds {
 public:
-    static AdmobBanners* Instance();
+    // Instance(): see ManagerSingleton.
 
     std::shared_ptr<sky::admob::BannerView> SimplebannerView;
     std::shared_ptr<sky::admob::BannerView> BigBannerView;
@@ -35,7 +34,6 @@ public:
     void hideBanner() override;
     void showBigBanner(sky::admob::AdPosition bigBannerPosition) override;
     void hideBigBanner() override;
-    void log(std::string_view msg);
 
     // Notices of the standard banner and of the big banner.
     void SimpleHandleOnAdLoaded();
@@ -49,23 +47,26 @@ public:
     void BigHandleOnAdClosed();
     void onBigBannerAdPaid(const sky::admob::AdValue& value);
 
-    void Awake() override;
     void OnDestroy() override;
     static void Reflect(sky::TypeBuilder<AdmobBanners>& t);
 
 private:
-    struct Subscriptions {
-        std::vector<std::function<void()>> removers;
-        void Clear() {
-            for (auto& r : removers) r();
-            removers.clear();
-        }
+    // One view's handlers: the standard banner's or the big banner's.
+    struct ViewHandlers {
+        void (AdmobBanners::*loaded)();
+        void (AdmobBanners::*loadFailed)(const sky::admob::LoadAdError&);
+        void (AdmobBanners::*opened)();
+        void (AdmobBanners::*closed)();
+        void (AdmobBanners::*paid)(const sky::admob::AdValue&);
     };
-    void SubscribeSimple(sky::admob::BannerView& view);
-    void SubscribeBig(sky::admob::BannerView& view);
-    Subscriptions m_simpleSubs, m_bigSubs;
-    detail::MainThreadHop m_hop;
-    static inline sky::SceneSingleton<AdmobBanners> s_instance;
+    void Subscribe(detail::NoticeSubscriptions& subs, sky::admob::BannerView& view, const ViewHandlers& h);
+    // Unsubscribes and destroys a held view (the field keeps it); false when none is held.
+    static bool DropView(std::shared_ptr<sky::admob::BannerView>& view, detail::NoticeSubscriptions& subs);
+    void LoadFailed(const char* line, const sky::admob::LoadAdError& error, const char* event);
+    void Paid(const char* line, const sky::admob::AdValue& value);
+
+    // After the views: a subscription goes before the view it listens to.
+    detail::NoticeSubscriptions m_simpleSubs{m_hop}, m_bigSubs{m_hop};
 };
 
 }  // namespace vantora

@@ -6,10 +6,9 @@
 //
 // A scene singleton that must live as long as Vantora. Main thread; MAX notices (subscribed at
 // start) are handed to the main thread first.
-#include "monetisation/ads/detail/MainThreadHop.h"
+#include "monetisation/ads/detail/AdManager.h"
+#include "monetisation/ads/detail/NoticeSubscriptions.h"
 #include "monetisation/core/AdManagers.h"
-#include "platform/core/Component.h"
-#include "platform/core/Singleton.h"
 #include "platform/reflect/Registry.h"
 #include "platform/sdk/ads/AppLovinMax.h"
 
@@ -19,9 +18,9 @@
 
 namespace vantora {
 
-class MaxBanners : public sky::Component, public MaxBannerAds {
+class MaxBanners : public detail::ManagerSingleton<MaxBanners, detail::AdManager>, public MaxBannerAds {
 public:
-    static MaxBanners* Instance();
+    // Instance(): see ManagerSingleton.
 
     // CurrentSimpleBannerPosition, CurrentBigBannerPosition: see MaxBannerAds.
     bool isBannerOverridden = false;
@@ -30,7 +29,6 @@ public:
     void hideBanner() override;
     void showBigBanner(sky::max::AdViewPosition bigBannerPosition) override;
     void hideBigBanner() override;
-    void log(std::string_view msg);
 
     void SimpleHandleOnAdLoaded(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
     void SimpleHandleOnAdFailedToLoad(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
@@ -39,16 +37,15 @@ public:
     void BigHandleOnAdFailedToLoad(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
     void OnAdRevenuePaidEventBigBanner(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
 
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
     static void Reflect(sky::TypeBuilder<MaxBanners>& t);
 
 private:
-    detail::MainThreadHop m_hop;
-    std::shared_ptr<sky::max::MaxSdk> m_max;
-    std::vector<std::function<void()>> m_subscriptions;
-    static inline sky::SceneSingleton<MaxBanners> s_instance;
+    // A revenue notice: the "ad_impression" event and `doneLine`, then `shownEvent`.
+    void Revenue(const std::string& adUnitId, const sky::max::AdInfo& info, const char* doneLine, const char* shownEvent);
+
+    detail::NoticeSubscriptions m_notices{m_hop};
 };
 
 }  // namespace vantora

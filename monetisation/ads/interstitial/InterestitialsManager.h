@@ -7,42 +7,37 @@
 // interAdClosed; MAX: at once from the hidden notice).
 //
 // A scene singleton that must live as long as Vantora. Main thread; network notices are handed
-// to the main thread before they touch any state. MAX notices are subscribed only when MAX
-// serves interstitials at the manager's start.
-#include "monetisation/ads/detail/MainThreadHop.h"
+// to the main thread before they touch any state. MAX's interstitial notices are subscribed at
+// the manager's start whichever network serves interstitials then, so a remote switch to MAX
+// still reloads, retries, calls back and records revenue.
+#include "monetisation/ads/detail/FullScreenAdManager.h"
 #include "monetisation/core/AdManagers.h"
-#include "platform/core/Component.h"
-#include "platform/core/Singleton.h"
 #include "platform/reflect/Registry.h"
-#include "platform/sdk/ads/AdMob.h"
-#include "platform/sdk/ads/AppLovinMax.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vantora {
 
-class InterestitialsManager : public sky::Component, public InterstitialAds {
+class InterestitialsManager : public detail::ManagerSingleton<InterestitialsManager, detail::FullScreenAdManager>,
+                              public InterstitialAds {
 public:
-    static InterestitialsManager* Instance();
+    InterestitialsManager();
+    // Instance(): see ManagerSingleton.
 
     // The caller's closed callback, kept until an interstitial closes.
     std::function<void()> InterAdClosedCallBack;
-    // Failed MAX loads so far; never reset.
-    int retryAttempt = 0;
+    // retryAttempt: see FullScreenAdManager.
     std::shared_ptr<sky::admob::InterstitialAd> AdmobInterestitialAd;
     // An AdMob interstitial closed; the per-frame step delivers the callback.
     bool interAdClosed = false;
-    // Seconds (game time) until the next MAX load retry.
-    double retryDelay = 0;
+    // retryDelay: see FullScreenAdManager.
 
     void loadInterestitials() override;
     bool isInterestitialReadyToShow() override;
     bool ShowInterestitial(std::function<void()> InterestitialAdClosedEvent) override;
     void loadAdmobInterAd();
-    void log(std::string_view msg);
 
     // AppLovin MAX notices.
     void MaxOnInterstitialLoadedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
@@ -54,22 +49,16 @@ public:
                                                  const sky::max::AdInfo& adInfo);
     void MaxOnAdRevenuePaidEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
 
-    // Whether the MAX notices are subscribed (decided at start).
-    bool maxNoticesSubscribed() const { return !m_maxSubscriptions.empty(); }
-
-    void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     static void Reflect(sky::TypeBuilder<InterestitialsManager>& t);
 
 private:
-    void SubscribeAdmob(const std::shared_ptr<sky::admob::InterstitialAd>& ad);
-    void AdmobClosed();
-    detail::MainThreadHop m_hop;
-    std::shared_ptr<sky::max::MaxSdk> m_max;
-    std::vector<std::function<void()>> m_maxSubscriptions;  // each removes one handler
-    static inline sky::SceneSingleton<InterestitialsManager> s_instance;
+    sky::admob::FullScreenAd* HeldAdmobAd() const override { return AdmobInterestitialAd.get(); }
+    void LoadAdmobAd() override { loadAdmobInterAd(); }
+    void LoadNext() override { loadInterestitials(); }
+    void AdmobClosed() override { interAdClosed = true; }
+    void DeliverClose();
 };
 
 // Declared by the library and kept for scenes that name it; it has no fields and no behaviour.

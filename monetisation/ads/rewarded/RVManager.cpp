@@ -1,130 +1,53 @@
 #include "monetisation/ads/rewarded/RVManager.h"
 
-#include "monetisation/core/Vantora.h"
-#include "monetisation/remote/FirebaseManager.h"
-#include "platform/sdk/ads/AdNetworks.h"
+#include "monetisation/ads/detail/FullScreenKinds.h"
 
 #include <algorithm>
-#include <cmath>
+#include <charconv>
 
 namespace vantora {
 
-using sky::sdk::AdNetworks;
+namespace {
+constexpr std::string_view kPlacementPrefix = "rewarded-";
+// Earlier videos kept for a late reward; more than this many would mean notices were lost.
+constexpr size_t kMaxEarlierVideos = 4;
+}  // namespace
 
-RVManager* RVManager::Instance() { return s_instance.Get(); }
+RVManager::RVManager() : ManagerSingleton(detail::kRewardedKind) {}
 
-void RVManager::Awake() {
-    m_hop.Bind(world());
-    s_instance.Claim(this);
-}
+void RVManager::Start() { SubscribeMax(this, detail::kRewardedMaxHandlers); }
 
-void RVManager::log(std::string_view msg) { Vantora::Log(msg); }
-
-void RVManager::Start() {
-    Vantora* v = Vantora::Instance();
-    if (!v || v->areRewardedAdmob) return;
-    m_max = AdNetworks::Of(world()).max();
-    auto& n = m_max->Rewarded;
-    auto sub = [this](auto& event, auto handler) {
-        int id = event.Add(m_hop.Wrap(handler));
-        m_maxSubscriptions.push_back([&event, id] { event.Remove(id); });
-    };
-    using sky::max::AdInfo;
-    using sky::max::ErrorInfo;
-    sub(n.OnAdLoadedEvent, [this](std::string u, AdInfo i) { OnRewardedAdLoadedEvent(u, i); });
-    sub(n.OnAdLoadFailedEvent, [this](std::string u, ErrorInfo e) { OnRewardedAdLoadFailedEvent(u, e); });
-    sub(n.OnAdDisplayedEvent, [this](std::string u, AdInfo i) { OnRewardedAdDisplayedEvent(u, i); });
-    sub(n.OnAdHiddenEvent, [this](std::string u, AdInfo i) { OnRewardedAdHiddenEvent(u, i); });
-    sub(n.OnAdDisplayFailedEvent, [this](std::string u, ErrorInfo e, AdInfo i) { OnRewardedAdFailedToDisplayEvent(u, e, i); });
-    sub(n.OnAdReceivedRewardEvent,
-        [this](std::string u, sky::max::Reward r, AdInfo i) { OnRewardedAdReceivedRewardEvent(u, r, i); });
-    sub(n.OnAdRevenuePaidEvent, [this](std::string u, AdInfo i) { OnAdRevenuePaidEvent(u, i); });
-    sub(n.OnAdClickedEvent, [this](std::string u, AdInfo i) { onAdClickedEvent(u, i); });
-}
-
-void RVManager::OnDestroy() {
-    m_hop.Unbind();
-    for (auto& unsubscribe : m_maxSubscriptions) unsubscribe();
-    m_maxSubscriptions.clear();
-}
-
-void RVManager::loadRewardedVideoAds() {
-    Vantora* v = Vantora::Instance();
-    if (!v) return;
-    if (v->areRewardedAdmob) loadAdmobRewardedAds();
-    else AdNetworks::Of(world()).max()->LoadRewardedAd(v->ApplovoinRewardedVideoUnitID);
-}
+void RVManager::loadRewardedVideoAds() { LoadFromServingNetwork(); }
 
 void RVManager::loadAdmobRewardedAds() {
-    Vantora* v = Vantora::Instance();
-    if (!v) return;
-    // The field keeps the destroyed video until a new one has loaded.
-    if (rewardedVideoAd) rewardedVideoAd->Destroy();
-    sky::admob::AdRequest request;
-    AdNetworks::Of(world()).admob()->LoadRewardedAd(
-        v->AdmobRVideoID, request,
-        m_hop.Wrap([this](std::shared_ptr<sky::admob::RewardedAd> ad, std::optional<sky::admob::LoadAdError> error) {
-            log("Loading RewardedVideoAd");
-            if (!ad || error) {
-                log("HandleRewardedAdFailedToLoad event received with message: " + (error ? error->GetMessage() : std::string()));
-                if (Vantora* vv = Vantora::Instance()) vv->logSimpleEvent("SDK_RewardedVideoFailedtoLoad");
-                return;
-            }
-            rewardedVideoAd = ad;
-            log("HandleRewardedVideoAdLoaded event received");
-            SubscribeAdmob(ad);
-        }));
-}
-
-void RVManager::SubscribeAdmob(const std::shared_ptr<sky::admob::RewardedAd>& ad) {
-    ad->OnAdFullScreenContentOpened.Add(m_hop.Wrap([this] {
-        log("HandleRewardedAdOpening event received for RV");
-        if (Vantora* v = Vantora::Instance()) v->logSimpleEvent("SDK_RewardedVideoShown");
-    }));
-    ad->OnAdFullScreenContentClosed.Add(m_hop.Wrap([this] { AdmobClosed(); }));
-    ad->OnAdImpressionRecorded.Add(m_hop.Wrap([this] { log("HandleRewardedVideoAdImpressionRecorded event received"); }));
-    ad->OnAdClicked.Add(m_hop.Wrap([this] {
-        log("HandleRewardedVideoAdClicked event received");
-        if (Vantora* v = Vantora::Instance()) v->logSimpleEvent("SDK_RewardedVideoClicked");
-    }));
-    ad->OnAdFullScreenContentFailed.Add(m_hop.Wrap([this](sky::admob::AdError error) {
-        log("HandleRewardedAdFailedToShow event received with message: " + error.GetMessage());
-        if (Vantora* v = Vantora::Instance()) v->enableOpenAdsWhichWereTemporarilyPaused();
-    }));
-    ad->OnAdPaid.Add(m_hop.Wrap([this](sky::admob::AdValue) {
-        log("Admob Ad Paid.");
-        Vantora* v = Vantora::Instance();
-        if (!v) return;
-        v->lastAdShownTime = v->Now();
-        v->AdShowingAtTheMoment = true;
-    }));
-}
-
-void RVManager::AdmobClosed() {
-    log("HandleRewardedVideoAdClosed event received");
-    Vantora* v = Vantora::Instance();
-    if (!v) return;
-    v->lastAdShownTime = v->Now();
-    loadRewardedVideoAds();
-    v->AdShowingAtTheMoment = false;
-    rewardedVideoAdClosed = true;
-    v->enableOpenAdsWhichWereTemporarilyPaused();
+    LoadAdmob(rewardedVideoAd, detail::kRewardedAdmobLines, &Vantora::AdmobRVideoID,
+              &sky::admob::MobileAds::LoadRewardedAd);
 }
 
 bool RVManager::isRewardedVideoAdAvailable() {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return false;
-    if (v->areRewardedAdmob) {
-        if (rewardedVideoAd && rewardedVideoAd->CanShowAd()) return true;
+    if (!AdmobServes(*v)) {
+        // MAX is asked for a load on every query, ready or not.
         loadRewardedVideoAds();
-        log("Admob RewardedAd is Null");
-        return false;
+        return ServingNetworkReady(*v);
     }
+    if (ServingNetworkReady(*v)) return true;
     loadRewardedVideoAds();
-    return AdNetworks::Of(world()).max()->IsRewardedAdReady(v->ApplovoinRewardedVideoUnitID);
+    log("Admob RewardedAd is Null");
+    return false;
 }
 
+double RVManager::RealNow() { return world().time.unscaledTime; }
+
 void RVManager::BeginVideo(std::function<void()> completed) {
+    double now = RealNow();
+    std::erase_if(m_earlier, [now](const Earlier& e) { return e.video.closed && now - e.video.closedAt > kLateRewardSeconds; });
+    // The video before may still earn its reward after this one has started.
+    if (m_video.serial != 0 && !m_video.paid && !m_video.rewarded && rewardedVideoAdCallbackAction) {
+        if (m_earlier.size() == kMaxEarlierVideos) m_earlier.erase(m_earlier.begin());
+        m_earlier.push_back({m_video, std::move(rewardedVideoAdCallbackAction)});
+    }
     rewardedVideoAdCallbackAction = std::move(completed);
     // A reward belongs to the video that earned it: a new video starts unrewarded.
     rewardedVideoAdisCompleted = false;
@@ -133,38 +56,43 @@ void RVManager::BeginVideo(std::function<void()> completed) {
 
 void RVManager::showRewardedVideoAds(std::function<void()> rewardedAdCompleted, std::optional<std::string> eventName,
                                      std::function<void()> rewardedFailedCallback) {
-    Vantora* v = Vantora::Instance();
+    Vantora* v = m_lib.get();
     if (!v) return;
     if (!v->AdsSDKInitialized) {
         log("SDK is not Initialized. Make sure you have called init function.");
         return;
     }
     v->logSimpleEvent("SDK_RewardedVideoShowRequested");
-    if (v->areRewardedAdmob) {
-        if (rewardedVideoAd && rewardedVideoAd->CanShowAd()) {
-            v->pauseOpenAdsTemporarily();
-            BeginVideo(std::move(rewardedAdCompleted));
-            if (eventName) v->logSimpleEvent(*eventName);
-            uint64_t serial = m_video.serial;
-            rewardedVideoAd->Show(m_hop.Wrap([this, serial](sky::admob::Reward) { RewardEarned(serial); }));
-            return;
-        }
-    } else {
-        auto max = AdNetworks::Of(world()).max();
-        if (max->IsRewardedAdReady(v->ApplovoinRewardedVideoUnitID)) {
-            v->pauseOpenAdsTemporarily();
-            BeginVideo(std::move(rewardedAdCompleted));
-            max->ShowRewardedAd(v->ApplovoinRewardedVideoUnitID);
-            if (eventName) v->logSimpleEvent(*eventName);
-            return;
-        }
+    if (!ServingNetworkReady(*v)) {
+        if (rewardedFailedCallback) rewardedFailedCallback();
+        loadRewardedVideoAds();
+        return;
     }
-    if (rewardedFailedCallback) rewardedFailedCallback();
-    loadRewardedVideoAds();
+    v->pauseOpenAdsTemporarily();
+    BeginVideo(std::move(rewardedAdCompleted));
+    uint64_t serial = m_video.serial;
+    if (AdmobServes(*v)) {
+        if (eventName) v->logSimpleEvent(*eventName);
+        rewardedVideoAd->Show(m_hop.Wrap([this, serial](sky::admob::Reward) { RewardEarned(serial); }));
+    } else {
+        Max().ShowRewardedAd(MaxUnit(*v), PlacementOf(serial));
+        if (eventName) v->logSimpleEvent(*eventName);
+    }
 }
 
 void RVManager::RewardEarned(uint64_t serial) {
-    if (serial == 0 || serial != m_video.serial || m_video.paid) {
+    if (serial == 0 || serial != m_video.serial) {
+        auto it = std::find_if(m_earlier.begin(), m_earlier.end(), [serial](const Earlier& e) { return e.video.serial == serial; });
+        if (it == m_earlier.end()) {
+            log("Reward notice of an earlier rewarded video ignored.");
+            return;
+        }
+        Earlier earlier = std::move(*it);
+        m_earlier.erase(it);
+        RewardEarlier(earlier);
+        return;
+    }
+    if (m_video.paid) {
         log("Reward notice of an earlier rewarded video ignored.");
         return;
     }
@@ -172,7 +100,7 @@ void RVManager::RewardEarned(uint64_t serial) {
     rewardedVideoAdisCompleted = true;
     if (!m_video.closed) return;
     // The close came first: the reward still pays its own video when it follows closely.
-    if (world().time.unscaledTime - m_video.closedAt <= kLateRewardSeconds) {
+    if (RealNow() - m_video.closedAt <= kLateRewardSeconds) {
         log("Reward arrived after the close; paying the closed video.");
         Pay();
     } else {
@@ -180,10 +108,28 @@ void RVManager::RewardEarned(uint64_t serial) {
     }
 }
 
-void RVManager::VideoClosed() {
+void RVManager::RewardEarlier(Earlier& e) {
+    if (e.video.closed && RealNow() - e.video.closedAt > kLateRewardSeconds) {
+        log("Reward arrived too long after the close; nothing is paid.");
+        return;
+    }
+    log("Reward arrived after the close; paying the closed video.");
+    if (e.completed) e.completed();
+}
+
+void RVManager::VideoClosed(uint64_t serial) {
+    if (serial != m_video.serial) {
+        // A close that reaches the manager after the next video started.
+        for (auto& e : m_earlier)
+            if (e.video.serial == serial && !e.video.closed) {
+                e.video.closed = true;
+                e.video.closedAt = RealNow();
+            }
+        return;
+    }
     if (m_video.serial == 0 || m_video.closed) return;
     m_video.closed = true;
-    m_video.closedAt = world().time.unscaledTime;
+    m_video.closedAt = RealNow();
     if (m_video.rewarded && rewardedVideoAdCallbackAction) Pay();
 }
 
@@ -200,7 +146,20 @@ void RVManager::Update() {
     rewardedVideoAdClosed = false;
     bool willPay = m_video.rewarded && !m_video.paid && rewardedVideoAdCallbackAction;
     if (!willPay) log("Rewarded Video Ad is not completed or callback is Null.");
-    VideoClosed();
+    VideoClosed(m_video.serial);
+}
+
+std::string RVManager::PlacementOf(uint64_t serial) { return std::string(kPlacementPrefix) + std::to_string(serial); }
+
+uint64_t RVManager::SerialOf(const sky::max::AdInfo& info) const {
+    std::string_view p = info.Placement;
+    uint64_t serial = 0;
+    if (p.starts_with(kPlacementPrefix)) {
+        p.remove_prefix(kPlacementPrefix.size());
+        auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), serial);
+        if (ec == std::errc() && end == p.data() + p.size() && serial != 0) return serial;
+    }
+    return m_video.serial;
 }
 
 void RVManager::OnRewardedAdLoadedEvent(const std::string&, const sky::max::AdInfo&) {
@@ -209,53 +168,39 @@ void RVManager::OnRewardedAdLoadedEvent(const std::string&, const sky::max::AdIn
 
 void RVManager::OnRewardedAdLoadFailedEvent(const std::string&, const sky::max::ErrorInfo&) {
     log("HandleRewardedAdFailedToLoad event received");
-    ++retryAttempt;
-    retryDelay = std::pow(2.0, std::min(6, retryAttempt));
-    Invoke("loadRewardedVideoAds", static_cast<float>(retryDelay));
+    RetryMaxLoad("loadRewardedVideoAds");
 }
 
 void RVManager::OnRewardedAdDisplayedEvent(const std::string&, const sky::max::AdInfo&) {
-    if (Vantora* v = Vantora::Instance()) v->logSimpleEvent("SDK_RewardedVideoShown");
+    Event("SDK_RewardedVideoShown");
 }
 
-void RVManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sky::max::Reward&, const sky::max::AdInfo&) {
-    RewardEarned(m_video.serial);
+void RVManager::OnRewardedAdReceivedRewardEvent(const std::string&, const sky::max::Reward&, const sky::max::AdInfo& adInfo) {
+    RewardEarned(SerialOf(adInfo));
 }
 
-void RVManager::OnRewardedAdHiddenEvent(const std::string&, const sky::max::AdInfo&) {
-    log("HandleRewardedVideoAdClosed event received");
-    Vantora* v = Vantora::Instance();
-    if (!v) return;
-    v->lastAdShownTime = v->Now();
-    loadRewardedVideoAds();
-    v->AdShowingAtTheMoment = false;
-    VideoClosed();
-    v->enableOpenAdsWhichWereTemporarilyPaused();
+void RVManager::OnRewardedAdHiddenEvent(const std::string&, const sky::max::AdInfo& adInfo) {
+    uint64_t serial = SerialOf(adInfo);
+    Closed("HandleRewardedVideoAdClosed event received", [this, serial] { VideoClosed(serial); });
 }
 
 void RVManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const sky::max::ErrorInfo&, const sky::max::AdInfo&) {
-    if (Vantora* v = Vantora::Instance()) v->enableOpenAdsWhichWereTemporarilyPaused();
+    ShowFailed();
     log("OnRewardedAdFailedToDisplayEvent");
 }
 
 void RVManager::OnAdRevenuePaidEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo) {
-    if (FirebaseManager::Instance().logAdRevenueEvent(adInfo.NetworkName, adUnitId, adInfo.AdFormat, adInfo.Revenue))
-        log("OnAdRevenuePaidEvent done");
-    Vantora* v = Vantora::Instance();
-    if (!v) return;
-    v->lastAdShownTime = v->Now();
-    v->AdShowingAtTheMoment = true;
+    MaxRevenuePaid(adUnitId, adInfo, nullptr);
 }
 
 void RVManager::onAdClickedEvent(const std::string&, const sky::max::AdInfo&) {
-    if (Vantora* v = Vantora::Instance()) v->logSimpleEvent("SDK_RewardedVideoClicked");
+    Event("SDK_RewardedVideoClicked");
 }
 
 void RVManager::Reflect(sky::TypeBuilder<RVManager>& t) {
+    detail::ReflectFullScreenAdManager(t);
     t.Field("rewardedVideoAdisCompleted", &RVManager::rewardedVideoAdisCompleted)
         .Field("rewardedVideoAdClosed", &RVManager::rewardedVideoAdClosed)
-        .Field("retryAttempt", &RVManager::retryAttempt)
-        .Field("retryDelay", &RVManager::retryDelay)
         .Op("loadRewardedVideoAds", &RVManager::loadRewardedVideoAds)
         .Op("loadAdmobRewardedAds", &RVManager::loadAdmobRewardedAds);
 }

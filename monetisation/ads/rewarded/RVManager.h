@@ -8,20 +8,19 @@
 //
 // A reward is paid at most once, and only to the video that earned it: every show starts a
 // new video, and the reward notice and the close of that video may arrive in either order (a
-// reward up to kLateRewardSeconds of real time after its close still pays). A reward notice
-// of an earlier video never pays a later one.
+// reward up to kLateRewardSeconds of real time after its close still pays, even when the next
+// video has started by then). A reward notice never pays a later video. AdMob's reward
+// callback is bound to its show; MAX's notices name their show by the placement the video was
+// shown with ("rewarded-<n>").
 //
 // A scene singleton that must live as long as Vantora. Main thread; network notices are handed
-// to the main thread first. MAX notices are subscribed only when MAX serves rewarded videos at
-// the manager's start.
-#include "monetisation/ads/detail/MainThreadHop.h"
+// to the main thread first. MAX's rewarded notices are subscribed at the manager's start
+// whichever network serves rewarded videos then, so a remote switch to MAX still pays.
+#include "monetisation/ads/detail/FullScreenAdManager.h"
 #include "monetisation/core/AdManagers.h"
-#include "platform/core/Component.h"
-#include "platform/core/Singleton.h"
 #include "platform/reflect/Registry.h"
-#include "platform/sdk/ads/AdMob.h"
-#include "platform/sdk/ads/AppLovinMax.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,12 +29,13 @@
 
 namespace vantora {
 
-class RVManager : public sky::Component, public RewardedAds {
+class RVManager : public detail::ManagerSingleton<RVManager, detail::FullScreenAdManager>, public RewardedAds {
 public:
     // Real seconds after its close in which a video's reward notice still pays it.
     static constexpr double kLateRewardSeconds = 5.0;
 
-    static RVManager* Instance();
+    RVManager();
+    // Instance(): see ManagerSingleton.
 
     // The caller's completion callback for the video being shown.
     std::function<void()> rewardedVideoAdCallbackAction;
@@ -43,10 +43,7 @@ public:
     bool rewardedVideoAdisCompleted = false;
     // An AdMob video closed; the per-frame step delivers the completion.
     bool rewardedVideoAdClosed = false;
-    // Failed MAX loads so far; never reset.
-    int retryAttempt = 0;
-    // Seconds (game time) until the next MAX load retry.
-    double retryDelay = 0;
+    // retryAttempt, retryDelay: see FullScreenAdManager.
     std::shared_ptr<sky::admob::RewardedAd> rewardedVideoAd;
 
     void loadRewardedVideoAds() override;
@@ -54,7 +51,6 @@ public:
     bool isRewardedVideoAdAvailable() override;
     void showRewardedVideoAds(std::function<void()> rewardedAdCompleted, std::optional<std::string> eventName,
                               std::function<void()> rewardedFailedCallback) override;
-    void log(std::string_view msg);
 
     // AppLovin MAX notices.
     void OnRewardedAdLoadedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
@@ -68,16 +64,12 @@ public:
     void OnAdRevenuePaidEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
     void onAdClickedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
 
-    bool maxNoticesSubscribed() const { return !m_maxSubscriptions.empty(); }
-
-    void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
     static void Reflect(sky::TypeBuilder<RVManager>& t);
 
 private:
-    // The video being shown (or last shown): which show it is, and what has happened to it.
+    // One show: which show it is, and what has happened to it.
     struct Video {
         uint64_t serial = 0;
         bool rewarded = false;
@@ -85,19 +77,30 @@ private:
         bool paid = false;
         double closedAt = 0;  // real seconds
     };
+    // A video that ended unpaid before the next one started, with its caller's completion: a
+    // reward that follows its close closely still pays it.
+    struct Earlier {
+        Video video;
+        std::function<void()> completed;
+    };
+
+    sky::admob::FullScreenAd* HeldAdmobAd() const override { return rewardedVideoAd.get(); }
+    void LoadAdmobAd() override { loadAdmobRewardedAds(); }
+    void LoadNext() override { loadRewardedVideoAds(); }
+    void AdmobClosed() override { rewardedVideoAdClosed = true; }
     void BeginVideo(std::function<void()> completed);
     void RewardEarned(uint64_t serial);
-    void VideoClosed();
+    void RewardEarlier(Earlier& e);
+    void VideoClosed(uint64_t serial);
     void Pay();
-    void SubscribeAdmob(const std::shared_ptr<sky::admob::RewardedAd>& ad);
-    void AdmobClosed();
+    double RealNow();
+    // The show a MAX notice belongs to: the placement it was shown with, else the current one.
+    uint64_t SerialOf(const sky::max::AdInfo& info) const;
+    static std::string PlacementOf(uint64_t serial);
 
     Video m_video;
+    std::vector<Earlier> m_earlier;
     uint64_t m_nextSerial = 0;
-    detail::MainThreadHop m_hop;
-    std::shared_ptr<sky::max::MaxSdk> m_max;
-    std::vector<std::function<void()>> m_maxSubscriptions;
-    static inline sky::SceneSingleton<RVManager> s_instance;
 };
 
 }  // namespace vantora

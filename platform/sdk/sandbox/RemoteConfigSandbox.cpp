@@ -123,8 +123,10 @@ Task<Unit> RemoteConfigSandbox::FetchAsync(std::chrono::seconds cacheExpiration)
         m_ctx.console->Log("Remote Config: fetch cancelled");
     } else {
         int64_t now = ToUnixMillis(m_ctx.clock->Now());
-        int64_t age = now - m_fetchTimeMs;
-        bool cached = m_fetchTimeMs > 0 && age >= 0 && age < cacheExpiration.count() * 1000;
+        // A fetch time ahead of now (the clock was set back, or an earlier run driven by requests
+        // ran its clock ahead of the wall) counts as a fetch made just now.
+        int64_t age = now > m_fetchTimeMs ? now - m_fetchTimeMs : 0;
+        bool cached = m_fetchTimeMs > 0 && age < cacheExpiration.count() * 1000;
         if (!cached) {
             std::map<std::string, std::string> published;
             if (ReadPublished(published, error)) {

@@ -87,6 +87,8 @@ TEST(RemoteConfigSandbox, FetchCacheSurvivesARestartAndExpiresAfterTwelveHours) 
     EXPECT_EQ(run(0, R"({"count": 1})"), std::make_pair(int64_t{0}, int64_t{1}));
     EXPECT_EQ(run(11, R"({"count": 2})"), std::make_pair(int64_t{1}, int64_t{1}));
     EXPECT_EQ(run(13, R"({"count": 3})"), std::make_pair(int64_t{1}, int64_t{3}));
+    // A clock behind the last fetch (set back, or a run driven by requests ran ahead) serves the cache.
+    EXPECT_EQ(run(12, R"({"count": 4})"), std::make_pair(int64_t{3}, int64_t{3}));
 }
 
 TEST(RemoteConfigSandbox, ForcedOutcomes) {

@@ -135,10 +135,11 @@ bool MaxSandbox::IsReady(AdFormat f, const std::string& adUnitId) {
     return f != AdFormat::AppOpen || m_core->utcNow() - it->second.loadedAt < kAppOpenAdLifetime;
 }
 
-void MaxSandbox::Show(AdFormat f, const std::string& adUnitId) {
+void MaxSandbox::Show(AdFormat f, const std::string& adUnitId, const std::optional<std::string>& placement) {
     max::AdNotices& n = Notices(f);
     auto fb = m_core->behaviour(AdNetwork::Max).format(f);
     auto info = Info(f, adUnitId, fb.revenue);
+    info.Placement = placement.value_or("");
     auto fail = [this, &n, adUnitId, info](std::string message) {
         max::ErrorInfo e;
         e.Code = max::ErrorCode::AdDisplayFailed;

@@ -27,16 +27,16 @@ public:
 
     void LoadInterstitial(const std::string& adUnitId) override { Load(AdFormat::Interstitial, adUnitId); }
     bool IsInterstitialReady(const std::string& adUnitId) override { return IsReady(AdFormat::Interstitial, adUnitId); }
-    void ShowInterstitial(const std::string& adUnitId, const std::optional<std::string>&,
-                          const std::optional<std::string>&) override { Show(AdFormat::Interstitial, adUnitId); }
+    void ShowInterstitial(const std::string& adUnitId, const std::optional<std::string>& placement,
+                          const std::optional<std::string>&) override { Show(AdFormat::Interstitial, adUnitId, placement); }
     void LoadRewardedAd(const std::string& adUnitId) override { Load(AdFormat::Rewarded, adUnitId); }
     bool IsRewardedAdReady(const std::string& adUnitId) override { return IsReady(AdFormat::Rewarded, adUnitId); }
-    void ShowRewardedAd(const std::string& adUnitId, const std::optional<std::string>&,
-                        const std::optional<std::string>&) override { Show(AdFormat::Rewarded, adUnitId); }
+    void ShowRewardedAd(const std::string& adUnitId, const std::optional<std::string>& placement,
+                        const std::optional<std::string>&) override { Show(AdFormat::Rewarded, adUnitId, placement); }
     void LoadAppOpenAd(const std::string& adUnitId) override { Load(AdFormat::AppOpen, adUnitId); }
     bool IsAppOpenAdReady(const std::string& adUnitId) override { return IsReady(AdFormat::AppOpen, adUnitId); }
-    void ShowAppOpenAd(const std::string& adUnitId, const std::optional<std::string>&,
-                       const std::optional<std::string>&) override { Show(AdFormat::AppOpen, adUnitId); }
+    void ShowAppOpenAd(const std::string& adUnitId, const std::optional<std::string>& placement,
+                       const std::optional<std::string>&) override { Show(AdFormat::AppOpen, adUnitId, placement); }
 
     void CreateBanner(const std::string& adUnitId, max::BannerPosition position) override;
     void SetBannerBackgroundColor(const std::string& adUnitId, const Color& color) override;
@@ -73,7 +73,8 @@ private:
     max::AdInfo Info(AdFormat f, const std::string& adUnitId, double revenue) const;
     void Load(AdFormat f, const std::string& adUnitId);
     bool IsReady(AdFormat f, const std::string& adUnitId);
-    void Show(AdFormat f, const std::string& adUnitId);
+    // The notices of a shown ad carry the placement it was shown with, as MAX's do.
+    void Show(AdFormat f, const std::string& adUnitId, const std::optional<std::string>& placement);
     void CreateView(AdFormat f, const std::string& adUnitId, int position);
     void LoadView(AdFormat f, const std::string& adUnitId, uint64_t id);
     void SetViewShown(AdFormat f, const std::string& adUnitId, bool shown);

@@ -120,22 +120,40 @@ TEST_F(MaxInterstitials, HiddenNoticeCallsTheCallbackAtOnceAndRevenueIsLogged) {
     EXPECT_EQ(maxSandbox().loadRequests(AdFormat::Interstitial), 2) << "the close loads the next one";
 }
 
-using InterstitialsSwitchedLater = Interstitials;
+// A remote switch after the manager started: the network that serves interstitials after the
+// fetch reloads, calls back and records the impression, each once.
+class InterstitialsSwitchedLater : public AdsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        bool admobAtStart = GetParam();
+        AddLibrary([admobAtStart](Vantora& lib) { lib.areIntertitialsAdmob = admobAtStart; });
+        v->initVantora(true, sky::admob::AdPosition::Top, sky::max::BannerPosition::TopCenter, false);
+        v->areIntertitialsAdmob = !admobAtStart;  // the remote values arrive after the manager started
+        StartReady();
+        Seconds(2);
+    }
+};
 
-TEST_F(InterstitialsSwitchedLater, AMaxSwitchAfterStartReachesNoNotices) {
-    v->areIntertitialsAdmob = false;  // the remote values arrive after the manager started
-    inter->loadInterestitials();
-    Seconds(2);
-    EXPECT_FALSE(inter->maxNoticesSubscribed());
+TEST_P(InterstitialsSwitchedLater, TheServingNetworksNoticesReachTheManagerOnce) {
+    bool maxNow = GetParam();
     clock->AdvanceSeconds(1);
     int calls = 0;
     ASSERT_TRUE(v->ShowInterestitial([&] { ++calls; }));
+    EXPECT_EQ(core->fullScreen()->network, maxNow ? AdNetwork::Max : AdNetwork::AdMob);
+    Frames(2);
+    EXPECT_TRUE(v->AdShowingAtTheMoment);
     core->CloseFullScreen();
     Frames(3);
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(Events("ad_impression"), 0u);
-    EXPECT_EQ(maxSandbox().loadRequests(AdFormat::Interstitial), 1) << "no reload after the close";
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(v->AdShowingAtTheMoment);
+    EXPECT_EQ(Events("SDK_InterestitialShown"), 1u);
+    EXPECT_EQ(Events("ad_impression"), maxNow ? 1u : 0u);
+    Seconds(2);
+    EXPECT_TRUE(inter->isInterestitialReadyToShow()) << "the close loaded the next interstitial";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, InterstitialsSwitchedLater, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AdmobToMax" : "MaxToAdmob"); });
 
 }  // namespace
 }  // namespace vantora::test

@@ -3,9 +3,14 @@
 namespace vantora::test {
 namespace {
 
+// A reward pays the video that earned it, at most once, and never a later one: video 1 is
+// watched to its end and closed, video 2 starts `nextAfter` real seconds later and is closed
+// early. With the reward after the close (3 s late), video 2 may already be on screen when
+// video 1's reward arrives.
 struct RewardCase {
     bool admob;
     sky::sdk::RewardOrder order;
+    float nextAfter;
 };
 
 class Rewarded : public AdsTest, public ::testing::WithParamInterface<RewardCase> {
@@ -18,41 +23,74 @@ protected:
         Seconds(2);
         auto d = core->display();
         d.rewardOrder = GetParam().order;
+        d.rewardDelaySeconds = 3;
         d.autoClose = false;
         core->SetDisplay(d);
     }
-    // Shows a video, lets it play `playSeconds`, closes it, and lets the notices arrive.
-    void Watch(int& paid, float playSeconds) {
+    // Shows a video, lets it play `playSeconds`, closes it, and waits `after` seconds.
+    void Watch(int& paid, float playSeconds, float after) {
         v->showRewardedVideoAds([&paid] { ++paid; }, "", nullptr);
         ASSERT_TRUE(core->fullScreen().has_value());
         Seconds(playSeconds);
         core->CloseFullScreen();
-        Seconds(1);  // reload, and a reward that follows the close
+        Seconds(after);
+    }
+};
+
+TEST_P(Rewarded, PaysTheWatchedVideoOnceAndNeverTheSkippedOne) {
+    int first = 0, second = 0;
+    Watch(first, 11, GetParam().nextAfter);
+    Watch(second, 1, 6);  // closed early: no reward from the network, none from an earlier video
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(core->counters().rewards, 1);
+    EXPECT_FALSE(rv->rewardedVideoAdisCompleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkOrderAndNextVideo, Rewarded,
+    ::testing::ValuesIn([] {
+        std::vector<RewardCase> cases;
+        for (bool admob : {true, false})
+            for (auto order : {sky::sdk::RewardOrder::BeforeClose, sky::sdk::RewardOrder::AfterClose})
+                for (float nextAfter : {1.25f, 4.5f}) cases.push_back({admob, order, nextAfter});
+        return cases;
+    }()),
+    [](const auto& info) {
+        return std::string(info.param.admob ? "AdMob" : "Max") + sky::sdk::RewardOrderName(info.param.order) +
+               (info.param.nextAfter < 1.5f ? "NextSoon" : "NextLater");
+    });
+
+// A remote switch after the manager started: the network that serves rewarded videos after
+// the fetch pays, once.
+class RewardedSwitchedLater : public AdsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        bool admobAtStart = GetParam();
+        AddLibrary([admobAtStart](Vantora& lib) { lib.areRewardedAdmob = admobAtStart; });
+        v->initVantora(true, sky::admob::AdPosition::Top, sky::max::BannerPosition::TopCenter, false);
+        v->areRewardedAdmob = !admobAtStart;  // the remote values arrive after the manager started
+        StartReady();
         Seconds(2);
     }
 };
 
-TEST_P(Rewarded, PaysOnceForAWatchedVideoAndNeverForASkippedOne) {
-    int first = 0, second = 0;
-    Watch(first, 11);
-    EXPECT_EQ(first, 1);
-    EXPECT_FALSE(rv->rewardedVideoAdisCompleted);
-    EXPECT_EQ(core->counters().rewards, 1);
-
-    Watch(second, 2);  // closed early: no reward from the network, none from an earlier video
-    EXPECT_EQ(second, 0);
-    EXPECT_EQ(first, 1);
+TEST_P(RewardedSwitchedLater, TheServingNetworkPaysOnce) {
+    bool maxNow = GetParam();
+    int paid = 0;
+    v->showRewardedVideoAds([&] { ++paid; }, "", nullptr);
+    ASSERT_TRUE(core->fullScreen().has_value());
+    EXPECT_EQ(core->fullScreen()->network, maxNow ? AdNetwork::Max : AdNetwork::AdMob);
+    Seconds(12);  // watched to the end; the sandbox closes it itself headless
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(Events("ad_impression"), maxNow ? 1u : 0u);
+    EXPECT_FALSE(v->AdShowingAtTheMoment);
+    Seconds(2);
+    EXPECT_TRUE(v->isRewardedVideoAvailable()) << "the close loaded the next video";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothNetworksBothOrders, Rewarded,
-                         ::testing::Values(RewardCase{true, sky::sdk::RewardOrder::BeforeClose},
-                                           RewardCase{true, sky::sdk::RewardOrder::AfterClose},
-                                           RewardCase{false, sky::sdk::RewardOrder::BeforeClose},
-                                           RewardCase{false, sky::sdk::RewardOrder::AfterClose}),
-                         [](const auto& info) {
-                             return std::string(info.param.admob ? "AdMob" : "Max") +
-                                    sky::sdk::RewardOrderName(info.param.order);
-                         });
+INSTANTIATE_TEST_SUITE_P(BothDirections, RewardedSwitchedLater, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AdmobToMax" : "MaxToAdmob"); });
 
 class RewardedAdmob : public AdsTest {
 protected:
