@@ -76,6 +76,8 @@ private:
     bool Advance(Pending& p);
     void Fail(AsyncOperation& op, const std::string& message);
     void Activate(Pending& p);
+    // Calls off the pending loads that components of `scene` asked for.
+    void CancelRequestedBy(const Scene& scene);
     // Removes the scene's objects through the world's destruction path.
     void DestroyObjectsOf(Scene& scene);
     World& m_world;
