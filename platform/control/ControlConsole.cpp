@@ -57,6 +57,12 @@ void ControlConsole::AddHandler(std::string op, Handler handler) { m_handlers[st
 
 bool ControlConsole::HasHandler(std::string_view op) const { return m_handlers.find(op) != m_handlers.end(); }
 
+std::vector<std::string> ControlConsole::ops() const {
+    std::vector<std::string> out;
+    for (const auto& [op, handler] : m_handlers) out.push_back(op);
+    return out;
+}
+
 void ControlConsole::AddGlobalHandler(std::string op, Handler handler) {
     auto& all = GlobalHandlers();
     for (auto& [name, h] : all)

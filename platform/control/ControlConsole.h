@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sky {
 
@@ -43,6 +44,8 @@ public:
     // Replaces any earlier handler of the same op.
     void AddHandler(std::string op, Handler handler);
     bool HasHandler(std::string_view op) const;
+    // Every request this console answers, in name order (tools and the fuzz test walk them).
+    std::vector<std::string> ops() const;
 
     // Answers one request line (never throws). The answer is one line of JSON without the
     // trailing newline; text that is not valid UTF-8 is replaced, never refused. A line longer

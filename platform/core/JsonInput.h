@@ -21,6 +21,8 @@ struct JsonLimits {
 
 // Limits for content files and templates (the shipped ones nest fewer than 20 levels).
 inline constexpr JsonLimits kContentJsonLimits{32u << 20, 128};
+// Limits for remote-configuration values (the published file and the fetch cache).
+inline constexpr JsonLimits kRemoteJsonLimits{4u << 20, 64};
 // Limits for one control-console request line.
 inline constexpr JsonLimits kRequestJsonLimits{8u << 20, 64};
 
