@@ -18,6 +18,7 @@
 #include "game/flow/MainMenu.h"
 #include "game/flow/ParticleSystemScript.h"
 #include "game/flow/QualitySetting.h"
+#include "game/flow/SaveNotice.h"
 #include "game/flow/Splash.h"
 #include "game/flow/StandInPlayerManager.h"
 #include "game/flow/TaskManager.h"
@@ -25,6 +26,7 @@
 #include "game/flow/TrafficData.h"
 #include "game/flow/TriggerEvents.h"
 #include "game/flow/UiManager.h"
+#include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
 
 namespace skyline {
@@ -57,6 +59,9 @@ void RegisterFlowModule(sky::Registry& registry) {
     registry.Register<DeleteThisObject>("DeleteThisObject");
     registry.Register<FPSCounter>("FPSCounter");
     registry.Register<TrafficData>("TrafficData");
+
+    registry.Register<SaveNotice>("SaveNotice");
+    sky::World::AddInitializer("flow.SaveNotice", [](sky::World& world) { SaveNotice::InstallIn(world); });
 
     if (!registry.Find("PlayerManager")) registry.Register<standin::PlayerManager>("PlayerManager");
     registry.Register<standin::StandInPlayerBody>("StandInPlayerBody");

@@ -88,8 +88,8 @@ private:
     std::vector<std::pair<int, SceneLoaded>> m_loadedListeners;
     int m_nextListener = 1;
     int m_nextHandle = 1;
-    // Unloaded scenes stay allocated, so a Scene& held elsewhere reads isLoaded() false
-    // instead of dangling.
+    // Unloaded scenes that still held objects after their removal (a component that keeps
+    // re-creating objects); emptied scenes are freed at once.
     std::vector<std::unique_ptr<Scene>> m_unloaded;
 };
 

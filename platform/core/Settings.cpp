@@ -372,6 +372,32 @@ void Settings::Enqueue(std::vector<Op> ops) {
     m_changed.notify_all();
 }
 
+// The writes of `groups` in order, keeping only the last write of each key (and nothing before
+// the last DeleteAll): the same end state in one transaction, however long the queue grew
+// while the file was locked.
+std::vector<Settings::Op> Settings::Coalesced(const std::deque<Group>& groups) {
+    std::vector<Op> ops;
+    size_t total = 0;
+    for (const Group& g : groups) total += g.ops.size();
+    if (total <= 64) {
+        for (const Group& g : groups) ops.insert(ops.end(), g.ops.begin(), g.ops.end());
+        return ops;
+    }
+    std::map<std::string_view, size_t> last;
+    std::vector<const Op*> all;
+    all.reserve(total);
+    for (const Group& g : groups)
+        for (const Op& op : g.ops) all.push_back(&op);
+    size_t from = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i]->kind == Op::Clear) from = i;
+    for (size_t i = from; i < all.size(); ++i)
+        if (all[i]->kind != Op::Clear) last[all[i]->key] = i;
+    for (size_t i = from; i < all.size(); ++i)
+        if (all[i]->kind == Op::Clear || last[all[i]->key] == i) ops.push_back(*all[i]);
+    return ops;
+}
+
 void Settings::WriterLoop() {
     std::unique_lock lock(m_mutex);
     auto retryAt = Clock::now();
@@ -385,8 +411,7 @@ void Settings::WriterLoop() {
         m_urgent = false;
         // Everything queued goes in one transaction: groups are never split, and the file
         // always holds the result of some prefix of the writes in order.
-        std::vector<Op> ops;
-        for (const Group& g : m_pending) ops.insert(ops.end(), g.ops.begin(), g.ops.end());
+        std::vector<Op> ops = Coalesced(m_pending);
         m_inFlight = m_pending.size();
         uint64_t last = m_pending.back().seq;
         m_lastAttemptSeq = last;

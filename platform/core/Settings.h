@@ -114,6 +114,7 @@ private:
     std::optional<Value> Read(std::string_view key) const;
     void Enqueue(std::vector<Op> ops);
     void WriterLoop();
+    static std::vector<Op> Coalesced(const std::deque<Group>& groups);
     // Applies ops in one transaction on `db`; "" or the error. Sets busy for a lock.
     static std::string Apply(Db& db, const std::vector<Op>& ops, bool& busy);
     void Warn(std::string_view key, const std::string& what) const;

@@ -43,6 +43,8 @@ struct Ack {
     int64_t group = s.GetInt64("GroupA");
     int64_t committed = s.GetInt64("CommitA");
     std::deque<std::pair<uint64_t, Ack>> waiting;  // seq -> what it acknowledges once on the disk
+    Ack ready{'r', 0};
+    if (write(fd, &ready, sizeof ready) != sizeof ready) _exit(2);
     for (int frame = 0;; ++frame) {
         s.SetInt("Progress", ++progress);
         waiting.emplace_back(s.queuedWrites(), Ack{'p', progress});
@@ -85,14 +87,18 @@ TEST(SettingsDurability, KillNineLosesNoAcknowledgedWriteAndSplitsNoGroup) {
             Writer(file, fds[1]);
         }
         close(fds[1]);
+        Ack a{};
+        // Mostly while it writes (a slow start, under a sanitizer, must not eat the test), now
+        // and then while it is still opening the file.
+        if (rng() % 8 != 0 && read(fds[0], &a, sizeof a) != sizeof a) ADD_FAILURE() << "kill " << k << ": no ready";
         std::this_thread::sleep_for(std::chrono::microseconds(lifetimeUs(rng)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << k << ": the child ended on its own, status " << status;
-        Ack a{};
         bool any = false;
         while (read(fds[0], &a, sizeof a) == sizeof a) {
+            if (a.kind == 'r') continue;
             int slot = a.kind == 'p' ? 0 : a.kind == 'm' ? 1 : 2;
             acked[slot] = std::max(acked[slot], a.value);
             any = true;

@@ -66,12 +66,15 @@ TEST_F(SettingsTest, TypedValuesByKey) {
 }
 
 TEST_F(SettingsTest, SecondProcessSeesWritesAtOnce) {
-    Settings parent(file);
-    parent.SetInt("Activity", 1);
-    ASSERT_EQ(parent.Flush(), "");
+    { Settings(file).SetInt("Activity", 1); }
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    // Forked before any writer thread exists in this process.
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        char c;
+        if (read(go[0], &c, 1) != 1) _exit(3);
         Settings s(file);
         int ok = s.GetInt("Activity") == 1;
         s.SetInt("Activity", 2);
@@ -79,8 +82,13 @@ TEST_F(SettingsTest, SecondProcessSeesWritesAtOnce) {
         ok = ok && s.Flush().empty();
         _exit(ok ? 0 : 1);
     }
+    Settings parent(file);
+    EXPECT_EQ(parent.GetInt("Activity"), 1);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
     int status = 0;
     waitpid(child, &status, 0);
+    close(go[0]);
+    close(go[1]);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child read the parent's write";
     EXPECT_EQ(parent.GetInt("Activity"), 2) << "an open Settings reads the file on every call";

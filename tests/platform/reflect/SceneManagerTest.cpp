@@ -187,3 +187,27 @@ TEST_F(ReflectTest, ASingleLoadCancelsTheLoadsOfTheScenesItReplaces) {
 
 }  // namespace
 }  // namespace sky::test
+
+#include <malloc.h>
+
+namespace sky::test {
+namespace {
+
+// A long session changes scenes thousands of times; what a scene change leaves behind must not
+// add up (every unloaded scene used to stay allocated with its object list).
+TEST_F(ReflectTest, SceneChangesLeaveNothingBehind) {
+    auto heap = [] { return mallinfo2().uordblks; };
+    for (int i = 0; i < 50; ++i) world.scenes().LoadSceneNow(i % 2 ? "Good" : "Second");
+    Journal().clear();
+    Journal().shrink_to_fit();
+    const size_t before = heap();
+    for (int i = 0; i < 2000; ++i) {
+        world.scenes().LoadSceneNow(i % 2 ? "Good" : "Second");
+        Journal().clear();  // the test components' own record
+    }
+    const size_t after = heap();
+    EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) / 2000 << " bytes a scene change";
+}
+
+}  // namespace
+}  // namespace sky::test
