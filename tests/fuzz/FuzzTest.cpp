@@ -255,7 +255,10 @@ public:
         }
         // Fields other requests use, with values of every kind: later handlers get them too.
         static const std::vector<std::string> fields = {"name", "value", "key", "action", "x", "y", "scene", "path",
-                                                        "timeScale", "dt", "frames", "seconds", "mode", "component"};
+                                                        "timeScale", "dt", "frames", "seconds", "mode", "component",
+                                                        "origin", "direction", "maxDistance", "radius", "center",
+                                                        "layerMask", "from", "to", "target", "state", "layer",
+                                                        "parameter", "button", "event", "limit", "network", "fail"};
         for (int n = m_m.Chance(60) ? 1 + m_m.Below(3) : 0; n > 0; --n) r[m_m.Pick(fields)] = m_m.Random();
         if (m_m.Chance(30)) r["id"] = m_m.Random();
         // Keep time-consuming requests short: a long run is not a hang.

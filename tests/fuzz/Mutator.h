@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,7 +58,11 @@ public:
         if (v.is_number() && Chance(60)) {
             double d = v.get<double>();
             const double factors[] = {-1, 1e6, 1e38, 1e300, 0, 0.5};
-            if (Chance(30)) return v.is_number_integer() ? json(v.get<int64_t>() + (Chance(50) ? 1 : -1)) : json(d + 1);
+            if (Chance(30)) {
+                if (!v.is_number_integer()) return d + 1;
+                int64_t i = v.get<int64_t>();
+                return i == INT64_MAX ? json(INT64_MIN) : json(i + 1);  // wraps on purpose, without overflow
+            }
             return d * factors[Below(6)];
         }
         if (v.is_string() && !m_strings.empty() && Chance(60)) return Pick(m_strings);
