@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite (CTest).
-# SKYLINE_SANITIZE=1 builds into build-asan/ with address and undefined-behaviour sanitizers.
+# SKYLINE_SANITIZE=1 builds into build-asan/ with address and undefined-behaviour sanitizers,
+# SKYLINE_SANITIZE=thread into build-tsan/ with the thread sanitizer.
+# The suite includes the seeded fuzz test (SKYLINE_FUZZ_SECONDS, default 60) and the kill -9
+# durability test (SKYLINE_DURABILITY_KILLS, default 200); both run sanitized in those builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ "${SKYLINE_SANITIZE:-0}" == 1 ]]; then
-  export SKYLINE_BUILD_DIR=build-asan SKYLINE_BUILD_TYPE=Debug
-  export SKYLINE_CMAKE_ARGS="${SKYLINE_CMAKE_ARGS:-} -DSKYLINE_SANITIZE=ON -DSKYLINE_BENCH=OFF"
-fi
+case "${SKYLINE_SANITIZE:-0}" in
+  1)
+    export SKYLINE_BUILD_DIR=build-asan SKYLINE_BUILD_TYPE=Debug
+    export SKYLINE_CMAKE_ARGS="${SKYLINE_CMAKE_ARGS:-} -DSKYLINE_SANITIZE=ON -DSKYLINE_BENCH=OFF"
+    ;;
+  thread)
+    export SKYLINE_BUILD_DIR=build-tsan SKYLINE_BUILD_TYPE=RelWithDebInfo
+    export SKYLINE_CMAKE_ARGS="${SKYLINE_CMAKE_ARGS:-} -DSKYLINE_SANITIZE_THREAD=ON -DSKYLINE_BENCH=OFF"
+    ;;
+esac
 ./scripts/setup.sh
 build_dir=${SKYLINE_BUILD_DIR:-build}
 # Tests never touch the player's real settings or display.

@@ -18,12 +18,14 @@
 #include "game/flow/MainMenu.h"
 #include "game/flow/ParticleSystemScript.h"
 #include "game/flow/QualitySetting.h"
+#include "game/flow/SaveNotice.h"
 #include "game/flow/Splash.h"
 #include "game/flow/TaskManager.h"
 #include "game/flow/TimelineManager.h"
 #include "game/flow/TrafficData.h"
 #include "game/flow/TriggerEvents.h"
 #include "game/flow/UiManager.h"
+#include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
 
 namespace skyline {
@@ -56,6 +58,9 @@ void RegisterFlowModule(sky::Registry& registry) {
     registry.Register<DeleteThisObject>("DeleteThisObject");
     registry.Register<FPSCounter>("FPSCounter");
     registry.Register<TrafficData>("TrafficData");
+
+    registry.Register<SaveNotice>("SaveNotice");
+    sky::World::AddInitializer("flow.SaveNotice", [](sky::World& world) { SaveNotice::InstallIn(world); });
 }
 
 }  // namespace skyline

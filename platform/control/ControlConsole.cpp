@@ -2,6 +2,7 @@
 
 #include "platform/control/BuiltinRequests.h"
 #include "platform/control/RequestFields.h"
+#include "platform/core/JsonInput.h"
 #include "platform/core/World.h"
 
 #include <istream>
@@ -56,6 +57,12 @@ void ControlConsole::AddHandler(std::string op, Handler handler) { m_handlers[st
 
 bool ControlConsole::HasHandler(std::string_view op) const { return m_handlers.find(op) != m_handlers.end(); }
 
+std::vector<std::string> ControlConsole::ops() const {
+    std::vector<std::string> out;
+    for (const auto& [op, handler] : m_handlers) out.push_back(op);
+    return out;
+}
+
 void ControlConsole::AddGlobalHandler(std::string op, Handler handler) {
     auto& all = GlobalHandlers();
     for (auto& [name, h] : all)
@@ -72,35 +79,46 @@ void ControlConsole::RunFrame(float dt) { m_frame(dt); }
 json ControlConsole::Handle(const json& request) {
     json answer;
     try {
-        if (!request.is_object()) return Refusal("a request must be a JSON object");
-        auto op = request.find("op");
-        if (op == request.end()) return Refusal("missing field 'op'");
-        if (!op->is_string()) return Refusal("field 'op' must be a string");
-        auto handler = m_handlers.find(op->get<std::string>());
-        if (handler == m_handlers.end()) return Refusal("unknown op '" + op->get<std::string>() + "'");
-        json body = json::object();
-        handler->second(m_world, request, body);
-        answer = json{{"ok", true}};
-        for (auto it = body.begin(); it != body.end(); ++it) answer[it.key()] = it.value();
+        answer = Answer(request);
     } catch (const std::exception& e) {
         answer = Refusal(e.what());
     } catch (...) {
         answer = Refusal("the request failed");
     }
+    // Every answer, refusals included, carries the id it was given, so a client matching
+    // answers to requests never loses one.
     if (request.is_object())
         if (auto id = request.find("id"); id != request.end()) answer["id"] = *id;
     return answer;
 }
 
+json ControlConsole::Answer(const json& request) {
+    if (!request.is_object()) return Refusal("a request must be a JSON object");
+    auto op = request.find("op");
+    if (op == request.end()) return Refusal("missing field 'op'");
+    if (!op->is_string()) return Refusal("field 'op' must be a string, not " + JsonExcerpt(*op));
+    const auto& name = op->get_ref<const std::string&>();
+    auto handler = m_handlers.find(name);
+    if (handler == m_handlers.end()) return Refusal("unknown op '" + (name.size() > 64 ? name.substr(0, 64) + "..." : name) + "'");
+    json body = json::object();
+    handler->second(m_world, request, body);
+    json answer = json{{"ok", true}};
+    for (auto it = body.begin(); it != body.end(); ++it) answer[it.key()] = std::move(it.value());
+    return answer;
+}
+
 std::string ControlConsole::HandleLine(std::string_view line) {
+    json request;
     try {
-        json request = json::parse(line.begin(), line.end());
+        request = ParseJsonInput(line, kRequestJsonLimits);
+    } catch (const JsonInputError& e) {
+        std::string where = e.pointer.empty() ? "" : " at " + e.pointer;
+        return Dump(Refusal(std::string(e.what()).rfind("not valid JSON: ", 0) == 0
+                                ? "bad JSON: " + std::string(e.what()).substr(16)
+                                : "request" + where + ": " + e.what()));
+    }
+    try {
         return Dump(Handle(request));
-    } catch (const json::parse_error& e) {
-        // nlohmann prefixes its own exception id ("[json.exception.parse_error.101] ").
-        std::string what = e.what();
-        if (size_t end = what.find("] "); what.rfind("[json.", 0) == 0 && end != std::string::npos) what.erase(0, end + 2);
-        return Dump(Refusal("bad JSON: " + what));
     } catch (const std::exception& e) {
         return Dump(Refusal(e.what()));
     }

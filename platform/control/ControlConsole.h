@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sky {
 
@@ -43,9 +44,12 @@ public:
     // Replaces any earlier handler of the same op.
     void AddHandler(std::string op, Handler handler);
     bool HasHandler(std::string_view op) const;
+    // Every request this console answers, in name order (tools and the fuzz test walk them).
+    std::vector<std::string> ops() const;
 
     // Answers one request line (never throws). The answer is one line of JSON without the
-    // trailing newline; text that is not valid UTF-8 is replaced, never refused.
+    // trailing newline; text that is not valid UTF-8 is replaced, never refused. A line longer
+    // than 8 MiB or nested deeper than 64 levels is refused before any handler sees it.
     std::string HandleLine(std::string_view line);
     // Answers one parsed request (never throws). A request's "id", when present, is echoed.
     nlohmann::json Handle(const nlohmann::json& request);
@@ -72,6 +76,8 @@ public:
 
 private:
     friend void AddBuiltinRequests(ControlConsole& console);
+    // The answer without the echoed id; may throw.
+    nlohmann::json Answer(const nlohmann::json& request);
     void RequestQuit() { m_quit = true; }
 
     World& m_world;

@@ -1,5 +1,6 @@
 // get, set and call: fields and operations of components by object path.
 #include "platform/control/BuiltinRequests.h"
+#include "platform/core/JsonInput.h"
 #include "platform/control/ObjectPath.h"
 #include "platform/control/RequestFields.h"
 #include "platform/core/World.h"
@@ -108,8 +109,12 @@ OpArg ConvertArgument(World& world, const Target& t, const OperationInfo& op, co
             return static_cast<int>(*i);
         }
         case ArgKind::Float:
+        {
+            float f = 0;
             if (!arg->is_number()) throw wrong("a number");
-            return arg->get<float>();
+            if (!JsonToFloat(*arg, f)) throw ControlError("operation '" + name + "': argument does not fit a float");
+            return f;
+        }
         case ArgKind::String:
             if (!arg->is_string()) throw wrong("a string");
             return arg->get<std::string>();

@@ -1,8 +1,10 @@
 // logs and settings: the console lines and the stored settings.
 #include "platform/control/BuiltinRequests.h"
 #include "platform/control/RequestFields.h"
+#include "platform/core/JsonInput.h"
 #include "platform/core/World.h"
 
+#include <map>
 #include <variant>
 #include <vector>
 
@@ -31,29 +33,39 @@ void AddStateRequests(ControlConsole& console) {
         AllowOnly(request, {"set"});
         if (const json* set = Optional(request, "set")) {
             if (!set->is_object()) throw ControlError("field 'set' must be an object of key: value, not " + KindOf(*set));
+            Settings& settings = world.settings();
+            const std::map<std::string, Settings::Value> stored = settings.All();
             // Every value is checked before the first write.
-            std::vector<std::pair<std::string, Settings::Value>> writes;
+            Settings::Writes writes;
             for (auto it = set->begin(); it != set->end(); ++it) {
                 const json& v = it.value();
-                if (it.key().empty()) throw ControlError("a setting's key may not be empty");
-                if (v.is_number_integer() || v.is_number_unsigned()) {
+                const std::string& key = it.key();
+                if (key.empty()) throw ControlError("a setting's key may not be empty");
+                // A key that holds a whole number (the game's progress) takes only whole numbers,
+                // so a float or text never replaces a counter the game reads as an integer.
+                auto old = stored.find(key);
+                bool integerKey = old != stored.end() && std::holds_alternative<int64_t>(old->second);
+                if (v.is_number()) {
                     auto i = AsInteger(v);
-                    if (!i) throw ControlError("setting '" + it.key() + "' is out of the integer range");
-                    writes.emplace_back(it.key(), *i);
-                } else if (v.is_number_float()) {
-                    writes.emplace_back(it.key(), v.get<double>());
+                    if (v.is_number_integer() || v.is_number_unsigned() || (integerKey && i)) {
+                        if (!i) throw ControlError("setting '" + key + "' is out of the integer range");
+                        writes.emplace_back(key, *i);
+                        continue;
+                    }
+                    if (integerKey)
+                        throw ControlError("setting '" + key + "' holds a whole number; " + JsonExcerpt(v) +
+                                           " is not one in range");
+                    writes.emplace_back(key, v.get<double>());
                 } else if (v.is_string()) {
-                    writes.emplace_back(it.key(), v.get<std::string>());
+                    if (integerKey) throw ControlError("setting '" + key + "' holds a whole number, not text");
+                    writes.emplace_back(key, v.get<std::string>());
                 } else {
-                    throw ControlError("setting '" + it.key() + "' must be a whole number, a number or text, not " + KindOf(v));
+                    throw ControlError("setting '" + key + "' must be a whole number, a number or text, not " + KindOf(v));
                 }
             }
-            Settings& settings = world.settings();
-            for (const auto& [key, value] : writes) {
-                if (auto* i = std::get_if<int64_t>(&value)) settings.SetInt(key, *i);
-                else if (auto* d = std::get_if<double>(&value)) settings.SetFloat(key, *d);
-                else settings.SetString(key, std::get<std::string>(value));
-            }
+            // One request is one transaction, on the disk before the answer.
+            if (std::string why = settings.Commit(std::move(writes)); !why.empty())
+                throw ControlError("the settings were not saved: " + why);
         }
         answer["values"] = SettingsJson(world.settings());
     });

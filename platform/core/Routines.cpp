@@ -3,6 +3,7 @@
 
 #include "platform/reflect/Registry.h"
 
+#include <utility>
 #include <algorithm>
 
 namespace sky {
@@ -98,7 +99,9 @@ void World::RoutineScheduler::Resume(uint32_t slot) {
         m_stack.push_back(slot);
         RoutineScheduler* previous = s_active;
         s_active = this;
+        const Component* outer = std::exchange(world.m_running, m_entries[slot].owner);
         h.resume();
+        world.m_running = outer;
         s_active = previous;
         m_stack.pop_back();
         Entry& e = m_entries[slot];

@@ -1,5 +1,7 @@
 #include "platform/core/SceneManager.h"
+#include "platform/core/JsonInput.h"
 
+#include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -7,6 +9,7 @@
 #include "platform/reflect/detail/Staging.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -34,6 +37,9 @@ struct SceneManager::Pending {
     nlohmann::json doc;
     std::unique_ptr<Scene> scene;
     StagedObjects staged;
+    // Handle of the scene whose component asked for the load; 0 when none did (the engine,
+    // a tool, the console).
+    int requester = 0;
 };
 
 SceneManager::SceneManager(World& world) : m_world(world) {}
@@ -76,6 +82,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
     p->name = std::string(name);
     p->mode = mode;
     p->file = SceneFileName(name);
+    if (const Component* c = m_world.runningComponent())
+        p->requester = c->gameObject().scene().handle();
     m_pending.push_back(std::move(p));
     return op;
 }
@@ -95,9 +103,9 @@ bool SceneManager::Advance(Pending& p) {
             }
             case Pending::Stage::Parse:
                 try {
-                    p.doc = nlohmann::json::parse(p.text);
-                } catch (const nlohmann::json::parse_error& e) {
-                    throw LoadError(p.file, "", std::string("not valid JSON: ") + e.what());
+                    p.doc = ParseJsonInput(p.text, kContentJsonLimits);
+                } catch (const JsonInputError& e) {
+                    throw LoadError(p.file, e.pointer, e.what());
                 }
                 p.text.clear();
                 p.stage = Pending::Stage::Build;
@@ -141,9 +149,25 @@ void SceneManager::ActivateFinished() {
     }
 }
 
+void SceneManager::CancelRequestedBy(const Scene& scene) {
+    // A load still pending when the scene that asked for it goes would otherwise land on top of
+    // whatever replaced it (a second set of player rigs over the level selection).
+    for (auto& p : m_pending)
+        if (p->requester == scene.handle() && !p->op->failed) {
+            p->op->failed = true;
+            p->op->isDone = true;
+            p->op->error = "cancelled: '" + scene.name() + "', which asked for it, was unloaded";
+            m_world.console().Log("Scene '" + p->name + "' load " + p->op->error);
+        }
+    std::erase_if(m_pending, [](const std::unique_ptr<Pending>& p) { return p->op->failed; });
+}
+
 void SceneManager::Activate(Pending& p) {
     Scene& scene = AddLoaded(std::move(p.scene));
     if (p.mode == LoadSceneMode::Single) {
+        // The level that ends here may have left progress in the write queue.
+        if (std::string why = m_world.settings().Flush(std::chrono::milliseconds(200)); !why.empty())
+            m_world.console().Warning("Settings not yet saved at the scene change: " + why);
         // The new scene is active before the old ones go, so objects made during their
         // OnDisable/OnDestroy land in it rather than in a scene about to vanish.
         m_active = &scene;
@@ -258,11 +282,17 @@ Scene& SceneManager::AddLoaded(std::unique_ptr<Scene> scene, bool front) {
 void SceneManager::RemoveScene(Scene& scene) {
     auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [&](const auto& s) { return s.get() == &scene; });
     if (it == m_scenes.end()) return;
+    CancelRequestedBy(scene);
     scene.m_loaded = false;
-    m_unloaded.push_back(std::move(*it));
+    // An emptied scene is freed: keeping every one (and its object list's capacity) grew a
+    // long session by about 2 kB a level. One whose objects outlived the removal rounds stays
+    // allocated until the manager goes, so those objects keep a valid scene.
+    std::unique_ptr<Scene> owned = std::move(*it);
     m_scenes.erase(it);
     if (m_persistent == &scene) m_persistent = nullptr;
-    if (m_active == &scene) {
+    const bool wasActive = m_active == &scene;
+    if (!owned->m_objects.empty()) m_unloaded.push_back(std::move(owned));
+    if (wasActive) {
         m_active = nullptr;
         for (auto r = m_scenes.rbegin(); r != m_scenes.rend(); ++r)
             if (r->get() != m_persistent) {

@@ -78,6 +78,8 @@ private:
     bool Advance(Pending& p);
     void Fail(AsyncOperation& op, const std::string& message);
     void Activate(Pending& p);
+    // Calls off the pending loads that components of `scene` asked for.
+    void CancelRequestedBy(const Scene& scene);
     // Removes the scene's objects through the world's destruction path.
     void DestroyObjectsOf(Scene& scene);
     World& m_world;
@@ -88,8 +90,8 @@ private:
     std::vector<std::pair<int, SceneLoaded>> m_loadedListeners;
     int m_nextListener = 1;
     int m_nextHandle = 1;
-    // Unloaded scenes stay allocated, so a Scene& held elsewhere reads isLoaded() false
-    // instead of dangling.
+    // Unloaded scenes that still held objects after their removal (a component that keeps
+    // re-creating objects); emptied scenes are freed at once.
     std::vector<std::unique_ptr<Scene>> m_unloaded;
 };
 

@@ -143,14 +143,21 @@ public:
     // Runs one callback of a component, catching a missing reference or any other exception,
     // logging it with object, component and callback, and returning false.
     template <class F> bool Guard(const Component* c, const char* callback, F&& f) {
+        const Component* outer = m_running;
+        m_running = c;
         try {
             f();
+            m_running = outer;
             return true;
         } catch (const std::exception& e) {
+            m_running = outer;
             ReportCallbackError(c, callback, e);
             return false;
         }
     }
+    // The component whose callback or routine runs now (nullptr outside them). Scene loads
+    // remember it, so a load asked for by a scene that is then replaced can be called off.
+    const Component* runningComponent() const { return m_running; }
 
     // Engine internals used by Component and GameObject --------------------------------------
     RoutineHandle StartRoutine(Component& owner, Routine routine);
@@ -230,6 +237,7 @@ private:
     struct DelayedDestroy { Ref<Object> target; double at; };
     std::vector<DelayedDestroy> m_delayedDestroy;
     double m_fixedAccumulator = 0;
+    const Component* m_running = nullptr;
     World* m_previous = nullptr;
 };
 

@@ -14,6 +14,10 @@
 
 #ifdef SKYLINE_PHYSICS_CONSOLE
 #include "platform/control/ControlConsole.h"
+#include "platform/core/JsonInput.h"
+
+#include <cmath>
+#include <limits>
 #endif
 
 namespace sky {
@@ -30,9 +34,10 @@ Vector3 ReadVector(const json& req, const char* key, bool required, Vector3 fall
     }
     if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number())
         throw ControlError(std::string("\"") + key + "\" must be [x, y, z] numbers");
-    Vector3 v((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-        throw ControlError(std::string("\"") + key + "\" must be finite");
+    Vector3 v;
+    for (int i = 0; i < 3; ++i)
+        if (!JsonToFloat((*it)[static_cast<size_t>(i)], v[i]))
+            throw ControlError(std::string("\"") + key + "\" must be finite numbers within float's range");
     return v;
 }
 
@@ -40,7 +45,11 @@ float ReadFloat(const json& req, const char* key, float fallback, bool allowInfi
     auto it = req.find(key);
     if (it == req.end()) return fallback;
     if (!it->is_number()) throw ControlError(std::string("\"") + key + "\" must be a number");
-    float v = it->get<float>();
+    // Beyond float's range counts as infinite (a cast would be undefined).
+    double d = it->get<double>();
+    float v = std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())
+                  ? (d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity())
+                  : static_cast<float>(d);
     if (std::isnan(v) || v < 0 || (!allowInfinity && std::isinf(v)))
         throw ControlError(std::string("\"") + key + "\" must be a finite number, 0 or more");
     return v;

@@ -1,5 +1,6 @@
 #include "platform/reflect/FieldTraits.h"
 
+#include "platform/core/JsonInput.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
 #include "platform/reflect/detail/OpArgJson.h"
@@ -40,7 +41,7 @@ bool IntegralNumber(const nlohmann::json& j, int64_t lo, int64_t hi, int64_t& ou
     if (j.is_number_unsigned()) {
         auto u = j.get<uint64_t>();
         if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) || static_cast<int64_t>(u) > hi) {
-            error = "integer " + j.dump() + " is out of range";
+            error = "integer " + JsonExcerpt(j) + " is out of range";
             return false;
         }
         out = static_cast<int64_t>(u);
@@ -49,7 +50,7 @@ bool IntegralNumber(const nlohmann::json& j, int64_t lo, int64_t hi, int64_t& ou
     if (j.is_number_integer()) {
         auto i = j.get<int64_t>();
         if (i < lo || i > hi) {
-            error = "integer " + j.dump() + " is out of range [" + std::to_string(lo) + ", " + std::to_string(hi) + "]";
+            error = "integer " + JsonExcerpt(j) + " is out of range [" + std::to_string(lo) + ", " + std::to_string(hi) + "]";
             return false;
         }
         out = i;
@@ -59,11 +60,11 @@ bool IntegralNumber(const nlohmann::json& j, int64_t lo, int64_t hi, int64_t& ou
         // Tools write 2.0 for 2; any fraction is a mistake worth reporting.
         double d = j.get<double>();
         if (!std::isfinite(d) || std::trunc(d) != d) {
-            error = "expected an integer, got " + j.dump();
+            error = "expected an integer, got " + JsonExcerpt(j);
             return false;
         }
         if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) {
-            error = "integer " + j.dump() + " is out of range";
+            error = "integer " + JsonExcerpt(j) + " is out of range";
             return false;
         }
         out = static_cast<int64_t>(d);
@@ -98,6 +99,16 @@ void ReadInt(int64_t& v, const json& j, LoadContext& c, int64_t lo, int64_t hi) 
 void ReadDouble(double& v, const json& j, LoadContext& c) {
     if (!j.is_number()) c.Fail("expected a number, " + Got(j));
     v = j.get<double>();
+    if (!std::isfinite(v)) c.Fail("the number " + JsonExcerpt(j) + " is not finite");
+}
+
+void ReadFloat(float& v, const json& j, LoadContext& c) {
+    double d = 0;
+    ReadDouble(d, j, c);
+    // Converting a double outside float's range is undefined, and would give infinity here.
+    if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        c.Fail("the number " + JsonExcerpt(j) + " is too large for a float (at most about 3.4e38)");
+    v = static_cast<float>(d);
 }
 
 void ReadString(std::string& v, const json& j, LoadContext& c) {
@@ -107,13 +118,10 @@ void ReadString(std::string& v, const json& j, LoadContext& c) {
 
 void ReadFloats(float* out, int n, const json& j, LoadContext& c, const char* what) {
     if (!j.is_array() || j.size() != static_cast<size_t>(n))
-        c.Fail(std::string("expected a ") + what + " of " + std::to_string(n) + " numbers, got " + j.dump());
+        c.Fail(std::string("expected a ") + what + " of " + std::to_string(n) + " numbers, got " + JsonExcerpt(j));
     for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) {
-            auto scope = c.Enter(static_cast<size_t>(i));
-            c.Fail("expected a number, " + Got(j[i]));
-        }
-        out[i] = j[i].get<float>();
+        auto scope = c.Enter(static_cast<size_t>(i));
+        ReadFloat(out[i], j[i], c);
     }
 }
 
@@ -133,7 +141,7 @@ void ReadQuaternion(Quaternion& q, const json& j, LoadContext& c) {
         q = r / len;
         return;
     }
-    c.Fail("expected a rotation as Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + j.dump());
+    c.Fail("expected a rotation as Euler degrees [x, y, z] or a quaternion [x, y, z, w], got " + JsonExcerpt(j));
 }
 
 void ReadColor(Color& v, const json& j, LoadContext& c) {
@@ -159,7 +167,7 @@ void ReadColor(Color& v, const json& j, LoadContext& c) {
             }
         }
     }
-    c.Fail("expected a colour [r, g, b], [r, g, b, a], \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
+    c.Fail("expected a colour [r, g, b], [r, g, b, a], \"#RRGGBB\" or \"#RRGGBBAA\", got " + JsonExcerpt(j));
 }
 
 int ReadEnum(const json& j, LoadContext& c, const char* const* names, size_t count) {
@@ -444,9 +452,13 @@ std::string ArgFromJson(ArgKind kind, const nlohmann::json& value, OpArg& out) {
         }
         case ArgKind::Float:
             if (absent) { out = 0.0f; return {}; }
+        {
             if (!value.is_number()) return std::string("expected a number argument, ") + Got(value);
-            out = value.get<float>();
+            float f = 0;
+            if (!JsonToFloat(value, f)) return "the number " + JsonExcerpt(value) + " does not fit a float";
+            out = f;
             return {};
+        }
         case ArgKind::String:
             if (absent) { out = std::string(); return {}; }
             if (!value.is_string()) return std::string("expected a string argument, ") + Got(value);

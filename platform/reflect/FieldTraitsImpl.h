@@ -19,6 +19,8 @@ void ReadBool(bool& v, const json& j, LoadContext& c);
 void ReadInt(int64_t& v, const json& j, LoadContext& c, int64_t lo, int64_t hi);
 void ReadDouble(double& v, const json& j, LoadContext& c);
 void ReadString(std::string& v, const json& j, LoadContext& c);
+// A finite number within float's range; anything else fails with the value quoted briefly.
+void ReadFloat(float& v, const json& j, LoadContext& c);
 void ReadFloats(float* out, int n, const json& j, LoadContext& c, const char* what);
 void ReadQuaternion(Quaternion& q, const json& j, LoadContext& c);
 void ReadColor(Color& v, const json& j, LoadContext& c);
@@ -55,9 +57,13 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
 template <class F> struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static std::string Name() { return sizeof(F) > 4 ? "double" : "float"; }
     static void Read(F& v, const nlohmann::json& j, LoadContext& c) {
-        double x = 0;
-        codec::ReadDouble(x, j, c);
-        v = static_cast<F>(x);
+        if constexpr (sizeof(F) > 4) {
+            double x = 0;
+            codec::ReadDouble(x, j, c);
+            v = static_cast<F>(x);
+        } else {
+            codec::ReadFloat(v, j, c);
+        }
     }
     static nlohmann::json Write(const F& v, const SaveContext&) { return v; }
 };

@@ -1,4 +1,5 @@
 #include "platform/reflect/SceneLoader.h"
+#include "platform/core/JsonInput.h"
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -316,9 +317,9 @@ json ReadJsonFile(const std::filesystem::path& file, const std::string& displayN
     text << in.rdbuf();
     if (in.bad()) throw LoadError(displayName, "", "cannot read the file");
     try {
-        return json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        throw LoadError(displayName, "", std::string("not valid JSON: ") + e.what());
+        return ParseJsonInput(text.str(), kContentJsonLimits);
+    } catch (const JsonInputError& e) {
+        throw LoadError(displayName, e.pointer, e.what());
     }
 }
 

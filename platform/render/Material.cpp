@@ -1,4 +1,5 @@
 #include "platform/render/Material.h"
+#include "platform/core/JsonInput.h"
 
 namespace sky {
 
@@ -7,8 +8,7 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t k = 0; k < j.size(); ++k) {
-            if (!j[k].is_number()) return false;
-            c[k] = j[k].get<float>();
+            if (!JsonToFloat(j[k], c[k])) return false;
         }
         out = {c[0], c[1], c[2], c[3]};
         return true;

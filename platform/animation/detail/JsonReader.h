@@ -2,6 +2,7 @@
 // Strict reading of our JSON asset files: every error names the file and the JSON pointer of
 // the bad value (LoadError), unknown keys are errors.
 #include "platform/reflect/LoadContext.h"
+#include "platform/core/JsonInput.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,9 +67,9 @@ public:
     }
     float Number(const nlohmann::json& j) const {
         if (!j.is_number()) Fail("expected a number");
-        double d = j.get<double>();
-        if (!std::isfinite(d)) Fail("expected a finite number");
-        return static_cast<float>(d);
+        float f = 0;
+        if (!JsonToFloat(j, f)) Fail("expected a finite number within float's range");
+        return f;
     }
     int Integer(const nlohmann::json& j) const {
         if (!j.is_number_integer()) Fail("expected an integer");

@@ -1,4 +1,5 @@
 #include "platform/navigation/detail/NavPathRequest.h"
+#include "platform/core/JsonInput.h"
 
 #include "platform/core/World.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -19,9 +20,8 @@ Vector3 ReadPoint(const nlohmann::json& request, const char* name) {
         throw std::invalid_argument(std::string("field '") + name + "' must be an array of three numbers [x, y, z]");
     Vector3 p;
     for (int i = 0; i < 3; ++i) {
-        if (!v[i].is_number() || !std::isfinite(v[i].get<double>()))
-            throw std::invalid_argument(std::string("field '") + name + "' must hold three finite numbers");
-        p[i] = v[i].get<float>();
+        if (!JsonToFloat(v[i], p[i]))
+            throw std::invalid_argument(std::string("field '") + name + "' must hold three finite numbers within float's range");
     }
     return p;
 }

@@ -2,10 +2,12 @@
 // What the physics asset kinds share: reading one JSON file, and reading an asset field once
 // the physics loaders are in place. Each kind keeps its own FromJson.
 #include "platform/physics/PhysicMaterial.h"
+#include "platform/core/JsonInput.h"
 #include "platform/reflect/LoadContext.h"
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -15,14 +17,17 @@ namespace sky::detail {
 // `error` prefixed by the file's path, so the asset store can pass it on as it stands.
 template <class T, class FromJson>
 std::shared_ptr<T> LoadJsonAsset(const std::filesystem::path& file, std::string& error, FromJson&& fromJson) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be read";
         return nullptr;
     }
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file.string() + ": not valid JSON";
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    nlohmann::json doc;
+    try {
+        doc = ParseJsonInput(text, kContentJsonLimits);
+    } catch (const JsonInputError& e) {
+        error = file.string() + ": " + (e.pointer.empty() ? "" : e.pointer + ": ") + e.what();
         return nullptr;
     }
     std::shared_ptr<T> asset = fromJson(doc, error);

@@ -1,5 +1,7 @@
 #include "platform/sdk/sandbox/RemoteConfigSandbox.h"
 
+#include "platform/core/JsonInput.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -26,7 +28,7 @@ TextMap LoadStored(Settings& s, const char* key, Console& console) {
     std::string text = s.GetString(key);
     if (text.empty()) return out;
     try {
-        auto j = nlohmann::json::parse(text);
+        auto j = ParseJsonInput(text, kRemoteJsonLimits);
         if (!j.is_object()) throw std::runtime_error("not an object");
         for (auto it = j.begin(); it != j.end(); ++it) out[it.key()] = ValueText(it.value());
     } catch (const std::exception& e) {
@@ -83,9 +85,13 @@ bool RemoteConfigSandbox::ReadPublished(std::map<std::string, std::string>& out,
         std::stringstream buf;
         buf << in.rdbuf();
         try {
-            doc = nlohmann::json::parse(buf.str());
-        } catch (const nlohmann::json::exception& e) {
-            error = "published values file '" + m_file + "' is not JSON: " + e.what();
+            // Published values are outside input: a value nested without end must not take
+            // the stack when it is turned into text below.
+            doc = ParseJsonInput(buf.str(), kRemoteJsonLimits);
+        } catch (const JsonInputError& e) {
+            std::string why = e.what();
+            if (why.rfind("not valid JSON: ", 0) == 0) why.erase(0, 16);
+            error = "published values file '" + m_file + "' is not JSON: " + (e.pointer.empty() ? "" : e.pointer + ": ") + why;
             return false;
         }
     }

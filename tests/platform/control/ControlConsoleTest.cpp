@@ -224,6 +224,29 @@ TEST_F(ControlConsoleTest, QuitEndsServingAndIdsAreEchoed) {
     EXPECT_EQ(world.time.frameCount, 2u);
 }
 
+TEST_F(ControlConsoleTest, EveryAnswerCarriesTheIdItWasGiven) {
+    console.AddHandler("boom", [](World&, const json&, json&) { throw std::runtime_error("boom"); });
+    const json ids[] = {7, "seven", json::array({1, json::object({{"k", nullptr}})}), nullptr};
+    const std::string requests[] = {R"("op":"fly")", R"("frames":1)", R"("op":5)", R"("op":["step"])", R"("op":"boom")",
+                                    R"("op":"step","frames":-1)", R"("op":"step","frames":1)"};
+    for (const json& id : ids)
+        for (const std::string& r : requests) {
+            std::string line = "{" + r + ",\"id\":" + id.dump() + "}";
+            json a = json::parse(console.HandleLine(line));
+            ASSERT_TRUE(a.contains("id")) << line << " -> " << a.dump();
+            EXPECT_EQ(a["id"], id) << line;
+        }
+}
+
+TEST_F(ControlConsoleTest, ADeeplyNestedLineIsRefusedWithWhereItWentTooDeep) {
+    std::string line = "{\"op\":\"quit\",\"id\":" + std::string(70000, '[') + std::string(70000, ']') + "}";
+    json a = json::parse(console.HandleLine(line));
+    EXPECT_EQ(a["ok"], false);
+    EXPECT_NE(a["error"].get<std::string>().find("/id/0/0"), std::string::npos) << a.dump();
+    EXPECT_NE(a["error"].get<std::string>().find("nested deeper than 64"), std::string::npos) << a.dump();
+    EXPECT_FALSE(console.quitRequested());
+}
+
 TEST_F(ControlConsoleTest, ServingStopsWhenTheGameQuits) {
     console.AddHandler("end", [](World& w, const json&, json&) { w.application.Quit(); });
     std::istringstream in("{\"op\":\"end\"}\n{\"op\":\"step\",\"frames\":1}\n");
@@ -311,6 +334,15 @@ TEST_F(ControlConsoleTest, MalformedOrImpossibleRequestsChangeNothing) {
         R"({"op":"axis","name":"Horizontal","value":1})",
         R"({"op":"key","key":"Space","action":"tap"})",
         R"({"op":"quit","now":true})",
+        on(R"("field":"speed","value":1e39)"),
+        on(R"("field":"offset","value":[0,-1e300,0])"),
+        call(R"("method":"Scale","arg":1e39)"),
+        R"({"op":"settings","set":{"Coins":1e39}})",
+        R"({"op":"settings","set":{"Coins":2.5}})",
+        R"({"op":"settings","set":{"Coins":"lots"}})",
+        R"({"op":"settings","set":{"Other":1,"Coins":1e39}})",
+        "{\"op\":\"quit\",\"id\":" + std::string(70000, '[') + std::string(70000, ']') + "}",
+        "{\"op\":\"step\",\"frames\":1,\"x\":" + std::string(70000, '[') + std::string(70000, ']') + "}",
     };
     json before = State();
     for (const std::string& line : lines) {

@@ -152,3 +152,62 @@ TEST_F(ReflectTest, PersistentSceneComesFirstAndIsNamed) {
 
 }  // namespace
 }  // namespace sky::test
+
+namespace sky::test {
+namespace {
+
+// "Asker" adds "Second" when it wakes, the way a level adds its player rigs. A single load
+// asked for one frame after Asker replaces it before Second arrives, and must call Second off.
+TEST_F(ReflectTest, ASingleLoadCancelsTheLoadsOfTheScenesItReplaces) {
+    struct Case {
+        const char* what;
+        const char* second;  // the single load that follows "Asker" one frame later
+        int expectedLevels;  // objects named "Level" (from Second) in the end
+    };
+    const Case cases[] = {
+        {"another scene replaces the asker", "Good", 0},
+        {"the asker replaced by itself", "Asker", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w(FixtureOptions());
+        w.console().SetEcho(false);
+        w.scenes().LoadSceneAsync("Asker");
+        w.Step(1);
+        auto replacing = w.scenes().LoadSceneAsync(c.second);
+        w.Step(30);
+        ASSERT_TRUE(replacing->isDone);
+        int levels = 0;
+        for (const auto& s : w.scenes().scenes())
+            for (const auto& go : s->objects()) levels += go->name() == "Level";
+        EXPECT_EQ(levels, c.expectedLevels);
+        EXPECT_EQ(w.scenes().GetActiveScene()->name(), c.second);
+    }
+}
+
+}  // namespace
+}  // namespace sky::test
+
+#include <malloc.h>
+
+namespace sky::test {
+namespace {
+
+// A long session changes scenes thousands of times; what a scene change leaves behind must not
+// add up (every unloaded scene used to stay allocated with its object list).
+TEST_F(ReflectTest, SceneChangesLeaveNothingBehind) {
+    auto heap = [] { return mallinfo2().uordblks; };
+    for (int i = 0; i < 50; ++i) world.scenes().LoadSceneNow(i % 2 ? "Good" : "Second");
+    Journal().clear();
+    Journal().shrink_to_fit();
+    const size_t before = heap();
+    for (int i = 0; i < 2000; ++i) {
+        world.scenes().LoadSceneNow(i % 2 ? "Good" : "Second");
+        Journal().clear();  // the test components' own record
+    }
+    const size_t after = heap();
+    EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) / 2000 << " bytes a scene change";
+}
+
+}  // namespace
+}  // namespace sky::test

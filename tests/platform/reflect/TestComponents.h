@@ -119,12 +119,21 @@ public:
     static void Reflect(TypeBuilder<LoudProbe>& t) { t.Field("volume", &LoudProbe::volume).Op("Shout", &LoudProbe::Shout); }
 };
 
+// Asks for a scene to be added when it wakes, as a level's environment loader does.
+class Asker : public Component {
+public:
+    std::string scene;
+    void Awake() override { world().scenes().LoadSceneAsync(scene, LoadSceneMode::Additive); }
+    static void Reflect(TypeBuilder<Asker>& t) { t.Field("scene", &Asker::scene); }
+};
+
 inline void RegisterTestTypes() {
     Registry& r = Registry::Get();
     r.Register<Ticker>("Ticker");
     r.Register<Probe>("Probe");
     r.Register<Other>("Other");
     r.Register<LoudProbe, Probe>("LoudProbe");
+    r.Register<Asker>("Asker");
 }
 
 inline WorldOptions FixtureOptions() {

@@ -62,12 +62,16 @@ TEST(RemoteConfigSandbox, PublishedFileThatIsNotJsonFailsTheFetchAndKeepsTheOldV
     w.world->settings().SetString("sandbox.remoteconfig.file", dir.File("remote.json"));
     auto* rc = w.services->remoteConfigSandbox();
     FetchAndActivate(w, *rc);
-    dir.Write("remote.json", "{ not json");
-    rc->ClearFetchCache();
-    auto fetch = FetchAndActivate(w, *rc);
-    EXPECT_TRUE(fetch.IsFaulted());
-    EXPECT_NE(fetch.Exception().find("is not JSON"), std::string::npos);
-    EXPECT_EQ(rc->GetLong("count"), 5);
+    // Not JSON at all, and a value nested so deep that turning it into text took the stack.
+    for (const std::string& bad : {std::string("{ not json"),
+                                   "{\"deep\":" + std::string(100000, '[') + std::string(100000, ']') + "}"}) {
+        dir.Write("remote.json", bad);
+        rc->ClearFetchCache();
+        auto fetch = FetchAndActivate(w, *rc);
+        EXPECT_TRUE(fetch.IsFaulted());
+        EXPECT_NE(fetch.Exception().find("is not JSON"), std::string::npos) << fetch.Exception();
+        EXPECT_EQ(rc->GetLong("count"), 5);
+    }
     EXPECT_TRUE(w.world->console().Contains("Remote Config: published values file"));
 }
 
