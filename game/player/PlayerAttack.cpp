@@ -7,6 +7,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace skyline {
 
@@ -38,6 +39,7 @@ void PlayerAttack::Fire() {
     Collider* shooterCollider = transform().root().gameObject().GetComponent<Collider>();
     auto& physics = world().System<PhysicsWorld>();
     if (bulletCollider && shooterCollider) physics.IgnoreCollision(*bulletCollider, *shooterCollider);
+    if (ParticleSystem* flash = muzzleFlash.Get()) flash->Emit(3);
     if (AudioSource* source = shotSource.Get(); source && shotSound && world().time.time - m_lastShotSound >= shotSoundInterval) {
         m_lastShotSound = world().time.time;
         source->PlayOneShot(shotSound);
@@ -54,6 +56,7 @@ void PlayerAttack::Reflect(TypeBuilder<PlayerAttack>& t) {
         .Field("shotSound", &PlayerAttack::shotSound)
         .Field("shotSource", &PlayerAttack::shotSource)
         .Field("shotSoundInterval", &PlayerAttack::shotSoundInterval)
+        .Field("muzzleFlash", &PlayerAttack::muzzleFlash)
         .Op("Fire", &PlayerAttack::Fire);
 }
 

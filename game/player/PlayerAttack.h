@@ -11,6 +11,7 @@
 
 namespace sky {
 class AudioSource;
+class ParticleSystem;
 }
 
 namespace skyline {
@@ -32,6 +33,8 @@ public:
     sky::AssetRef<sky::AudioClip> shotSound;
     sky::Ref<sky::AudioSource> shotSource;
     float shotSoundInterval = 0.12f;
+    // Optional muzzle flash: a few particles are emitted on every shot.
+    sky::Ref<sky::ParticleSystem> muzzleFlash;
 
     void Fire();
 
