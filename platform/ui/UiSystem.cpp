@@ -377,24 +377,34 @@ void DriveControl([[maybe_unused]] Component* c, [[maybe_unused]] PointerEvent::
 }  // namespace
 
 bool UiSystem::HandlePointer(const PointerEvent& e) {
+    m_taker = {};
     // Layers sit above every canvas, so the topmost one answers first.
     for (UiLayer* layer : std::vector<UiLayer*>(m_layers.rbegin(), m_layers.rend()))
-        if (layer->HandleLayerPointer(e)) return true;
+        if (layer->HandleLayerPointer(e)) {
+            m_taker.layer = layer;
+            return true;
+        }
+    auto took = [this](Component* c) {
+        if (c) m_taker.object.Reset(&c->gameObject());
+        return true;
+    };
     // A held on-screen control keeps its pointer until release, wherever it moves.
     if (auto it = m_controls.find(e.pointerId); it != m_controls.end() && e.kind != PointerEvent::Kind::Down) {
         Component* c = it->second.Get();
         if (e.kind == PointerEvent::Kind::Up) m_controls.erase(it);
         if (c) m_world.Guard(c, "touch control", [&] { DriveControl(c, e.kind, e.position); });
-        return true;
+        return took(c);
     }
     Graphic* hit = HitTest(e.position);
     if (e.kind == PointerEvent::Kind::Down)
         if (Component* c = ControlAt(hit)) {
             m_controls[e.pointerId].Reset(c);
             m_world.Guard(c, "touch control", [&] { DriveControl(c, e.kind, e.position); });
-            return true;
+            return took(c);
         }
     Selectable* under = hit ? hit->GetComponentInParent<Selectable>() : nullptr;
+    // A press that lands on a widget belongs to the widget even when it cannot respond now.
+    auto tookHit = [&] { return hit ? took(under ? static_cast<Component*>(under) : hit) : false; };
     auto guard = [&](Selectable* s, const char* what, auto&& f) { m_world.Guard(s, what, f); };
     switch (e.kind) {
     case PointerEvent::Kind::Down:
@@ -403,7 +413,7 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
             under->SetPressed(true);
             guard(under, "OnPointerDown", [&] { under->OnPointerDown(e.position); });
         }
-        return hit != nullptr;
+        return tookHit();
     case PointerEvent::Kind::Move: {
         if (e.pointerId == -1 && m_hovered.Get() != under) {
             if (Selectable* old = m_hovered.Get()) old->SetHovered(false);
@@ -414,18 +424,19 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
         if (it != m_captured.end())
             if (Selectable* s = it->second.Get()) {
                 guard(s, "OnDrag", [&] { s->OnDrag(e.position); });
-                return true;
+                return took(s);
             }
-        return hit != nullptr;
+        return tookHit();
     }
     case PointerEvent::Kind::Up: {
         auto it = m_captured.find(e.pointerId);
-        if (it == m_captured.end()) return hit != nullptr;
+        if (it == m_captured.end()) return tookHit();
         Selectable* s = it->second.Get();
         m_captured.erase(it);
         if (!s) return true;
         s->SetPressed(false);
         bool inside = under == s;
+        took(s);
         guard(s, "OnPointerUp", [&] { s->OnPointerUp(e.position, inside); });
         return true;
     }
