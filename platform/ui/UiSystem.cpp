@@ -356,13 +356,23 @@ Component* ControlAt([[maybe_unused]] Graphic* hit) {
     return nullptr;
 }
 
+// Screen pixels per canvas unit of the root canvas an object is drawn on (1 outside one).
+float CanvasScaleOf(const GameObject& go) {
+    const Canvas* root = nullptr;
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (const Canvas* c = t->gameObject().GetComponent<Canvas>()) root = c;
+    float k = root ? root->scaleFactor() : 1.0f;
+    return k > 0 ? k : 1.0f;
+}
+
 void DriveControl([[maybe_unused]] Component* c, [[maybe_unused]] PointerEvent::Kind kind,
                   [[maybe_unused]] const Vector2& p) {
 #if SKY_HAS_INPUT
     using K = PointerEvent::Kind;
     if (auto* j = dynamic_cast<TouchJoystick*>(c)) {
-        if (kind == K::Down) j->OnPointerDown(p);
-        else if (kind == K::Move) j->OnDrag(p);
+        Vector2 units = p / CanvasScaleOf(j->gameObject());
+        if (kind == K::Down) j->OnPointerDown(units);
+        else if (kind == K::Move) j->OnDrag(units);
         else j->OnPointerUp();
     } else if (auto* b = dynamic_cast<TouchButton*>(c)) {
         if (kind == K::Down) b->SetDownState();
@@ -442,6 +452,20 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
     }
     }
     return false;
+}
+
+void UiSystem::LateStep() {
+#if SKY_HAS_INPUT
+    Walk(
+        m_canvases,
+        [](GameObject& go, const Rect&, float, float, bool) {
+            if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled())
+                if (GameObject* knob = j->knob.Get())
+                    if (auto* rt = knob->GetComponent<RectTransform>()) rt->anchoredPosition = j->value() * j->movementRange;
+            return true;
+        },
+        [](GameObject&) {});
+#endif
 }
 
 void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {

@@ -66,6 +66,9 @@ public:
     // Number of ImGui draw commands of the last drawn frame (one per GPU draw).
     int lastDrawCommands() const { return m_lastDrawCommands; }
 
+    // Places the knobs of the on-screen sticks at their deflection.
+    void LateStep() override;
+
     void DrawOverlay(RenderBackend& backend, int width, int height) override;
     void ReleaseBackendResources() override;
     void OnComponentDestroyed(Component& component) override;

@@ -185,6 +185,26 @@ TEST_P(LayeredTapTest, EveryButtonOfEveryHeldPanelTakesATapAtItsCentreAboveTheCo
     }
 }
 
+TEST_P(LayeredTapTest, InPlayEveryControlAndHudButtonTakesItsOwnTapNotThePadBehindIt) {
+    auto play = [&] {
+        for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    };
+    play();
+    auto mine = [](sky::GameObject& go) {
+        return go.GetComponent<sky::Graphic>() && (go.GetComponent<sky::Selectable>() || go.transform().parent()->gameObject().name() == "HeroControls");
+    };
+    auto targets = Below("HeroControls", mine);
+    for (sky::GameObject* go : Below("HUD/HudCanvas/Hud", mine)) targets.push_back(go);
+    ASSERT_GE(targets.size(), 9u);
+    for (sky::GameObject* go : targets) {
+        if (go->name() == "LookPad") continue;  // the pad lies under the buttons on purpose
+        play();  // the pause button brings its panel up
+        auto centre = CentreOf(*go);
+        ASSERT_TRUE(centre) << sky::control::PathOf(*go);
+        EXPECT_EQ(sky::Tap(*world, *centre).targetPath, sky::control::PathOf(*go));
+    }
+}
+
 // 16:9 at the two common desktop sizes, 4:3, and a tall phone.
 INSTANTIATE_TEST_SUITE_P(Screens, LayeredTapTest,
                          ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{1440, 1080}, std::pair{2400, 1080}));

@@ -113,6 +113,27 @@ TEST_F(PointerFixture, TwoFingersDragTheStickAndTheLookPadAtOnce) {
     EXPECT_FALSE(pad->isPressed());
 }
 
+TEST_F(PointerFixture, TheKnobFollowsTheFingerInCanvasUnitsAtAnyScreenSize) {
+    RectTransform& knob = w.Element("Knob", stick->transform(), {0.5f, 0.5f}, {0, 0}, {120, 120});
+    knob.gameObject().AddComponent<Image>();
+    stick->knob.Reset(&knob.gameObject());
+    // At 1280x720 a canvas unit is 2/3 of a pixel: 40 pixels are 60 units, 0.6 of the range.
+    w.world.System<Screen>().SetSize(1280, 720);
+    InjectPointer(w.world, PointerEvent::Kind::Down, {150, 150}, 1);
+    InjectPointer(w.world, PointerEvent::Kind::Move, {190, 150}, 1);
+    Frame();
+    EXPECT_NEAR(input.GetAxisRaw("Horizontal"), 0.6f, 1e-4f);
+    EXPECT_NEAR(knob.anchoredPosition.x, 60.0f, 1e-3f);
+    // Past the rim the knob stops at the range.
+    InjectPointer(w.world, PointerEvent::Kind::Move, {150, 400}, 1);
+    Frame();
+    EXPECT_NEAR(knob.anchoredPosition.y, 100.0f, 1e-3f);
+    EXPECT_NEAR(knob.anchoredPosition.x, 0.0f, 1e-3f);
+    InjectPointer(w.world, PointerEvent::Kind::Up, {150, 400}, 1);
+    Frame();
+    EXPECT_EQ(knob.anchoredPosition, Vector2(0, 0));
+}
+
 // Takes every event over its area, like a full-screen ad.
 struct Cover final : UiLayer {
     void DrawLayer(UiDrawContext&) override {}
