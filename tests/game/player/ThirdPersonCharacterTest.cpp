@@ -1,5 +1,9 @@
+#include "DistrictFixture.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "HeroFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skyline::test {
@@ -144,6 +148,105 @@ TEST_F(CharacterTest, DeadHeroGetsNoMoveRequests) {
     Seconds(0.5f);
     EXPECT_EQ(control->m_Move, Vector3(0, 0, 0));
     EXPECT_NEAR(hero->transform().position().z, 0, 0.05f);
+}
+
+}  // namespace
+}  // namespace skyline::test
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+// The shipped hero on the shipped district: standing and running must stay grounded on every
+// physics step, on the street and on a rooftop it was placed on exactly.
+struct GroundingTest : DistrictFixture {
+    struct Tally {
+        int steps = 0, airborne = 0;
+        float minSpeed = 1e9f, maxSpeed = 0;
+    };
+    // 600 frames; with `run`, the stick turns once every 2.3 s, so the hero runs circles of
+    // about 1.3 m radius and stays on a roof.
+    Tally Hold(bool run) {
+        Tally t;
+        for (int f = 0; f < 600; ++f) {
+            if (run) {
+                float a = static_cast<float>(f) / 60.0f * 2.75f;
+                Axis("Horizontal", std::cos(a));
+                Axis("Vertical", std::sin(a));
+            }
+            Frames(1);
+            ++t.steps;
+            if (!character->m_IsGrounded) ++t.airborne;
+            if (run && f > 60) {
+                float v = Vec::Magnitude(HorizontalVelocity());
+                t.minSpeed = std::min(t.minSpeed, v);
+                t.maxSpeed = std::max(t.maxSpeed, v);
+            }
+        }
+        Axis("Horizontal", 0);
+        Axis("Vertical", 0);
+        return t;
+    }
+};
+
+TEST_F(GroundingTest, StandingAndRunningStayGroundedOnTheStreetAndOnARoof) {
+    const struct Spot {
+        const char* name;
+        Vector3 at;
+    } spots[] = {{"street", {0, 0.1f, -20}}, {"Block roof, placed exactly on it", {16, 12, 16}}};
+    for (const Spot& s : spots) {
+        Place(s.at);
+        Frames(30);
+        Tally standing = Hold(false);
+        EXPECT_EQ(standing.airborne, 0) << s.name << ": standing still, airborne on " << standing.airborne << " of 600 frames";
+        Tally running = Hold(true);
+        EXPECT_EQ(running.airborne, 0) << s.name << ": running, airborne on " << running.airborne << " of 600 frames";
+        EXPECT_GT(running.maxSpeed, 3.0f) << s.name;
+        EXPECT_GT(running.minSpeed, 0.9f * running.maxSpeed) << s.name << ": the run dips from " << running.maxSpeed << " to "
+                                                             << running.minSpeed << " m/s";
+        EXPECT_NEAR(hero->transform().position().y, s.at.y, 0.2f) << s.name << ": still up there";
+    }
+}
+
+}  // namespace
+}  // namespace skyline::test
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+// Running straight up a ramp and up a flight of low steps keeps the hero on its feet.
+TEST_F(GroundingTest, RunningUpARampAndStairsStaysGrounded) {
+    auto box = [&](const char* name, Vector3 at, Vector3 size, Quaternion rotation = Quat::Identity()) {
+        GameObject& g = world->CreateGameObject(name);
+        g.transform().SetPosition(at);
+        g.transform().SetRotation(rotation);
+        g.AddComponent<BoxCollider>()->SetSize(size);
+    };
+    // A 15 degree ramp rising along -x from x = -30, then stairs of 0.12 m along +x from x = 30.
+    box("Ramp", {-40, 2.68f - 0.1f, -40}, {20, 0.2f, 4}, Quat::Euler(0, 0, -15));
+    for (int i = 0; i < 12; ++i) box("Step", {31.0f + i * 0.4f + 2.5f, 0.06f + i * 0.12f - 0.5f, -40}, {5, 1, 4});
+    world->System<PhysicsWorld>().SyncTransforms();
+    struct Run {
+        const char* name;
+        Vector3 from;
+        float h;
+    } runs[] = {{"ramp", {-28, 0.05f, -40}, -1}, {"stairs", {28, 0.05f, -40}, 1}};
+    for (const Run& r : runs) {
+        Place(r.from);
+        Frames(30);
+        Axis("Horizontal", r.h);
+        int airborne = 0;
+        for (int f = 0; f < 150; ++f) {
+            Frames(1);
+            if (f > 20 && !character->m_IsGrounded) ++airborne;
+        }
+        Axis("Horizontal", 0);
+        EXPECT_GT(hero->transform().position().y, 1.0f) << r.name << ": the hero did not get up";
+        EXPECT_EQ(airborne, 0) << r.name;
+    }
 }
 
 }  // namespace
