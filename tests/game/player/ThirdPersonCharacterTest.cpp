@@ -80,6 +80,24 @@ TEST_F(CharacterTest, StandingUpIsRefusedUnderALowCeiling) {
     EXPECT_NEAR(capsule->height, 0.9f, 1e-4f) << "the crouched capsule is kept";
 }
 
+TEST_F(CharacterTest, NeitherTheHerosOwnCollidersNorTriggerVolumesAreGround) {
+    // High in the air, with a solid volume of the hero's own at its feet (on the default
+    // layer, like a carried prop), then inside a mission trigger volume.
+    hero->transform().SetPosition({0, 40, 0});
+    GameObject& own = world.CreateGameObject("Carried", &hero->transform());
+    own.transform().SetLocalPosition({0, 0.02f, 0.1f});
+    own.AddComponent<BoxCollider>()->SetSize({0.4f, 0.02f, 0.4f});
+    physics().SyncTransforms();
+    body->SetIsKinematic(true);
+    character->Move({0, 0, 0}, false, false, false);
+    EXPECT_FALSE(character->m_IsGrounded) << "its own collider";
+    world.DestroyImmediate(own);
+    Box("GoalVolume", {0, 40.0f, 0}, {4, 0.1f, 4}, /*trigger=*/true);
+    physics().SyncTransforms();
+    character->Move({0, 0, 0}, false, false, false);
+    EXPECT_FALSE(character->m_IsGrounded) << "a trigger volume";
+}
+
 TEST_F(CharacterTest, GroundProbeIsShortWhileRisingAndRestoredWhenFalling) {
     Tap(KeyCode::Space);
     Frames(6);
