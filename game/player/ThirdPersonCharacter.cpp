@@ -77,13 +77,14 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool IsCli
     m_ForwardAmount = move.z;
     ApplyExtraTurnRotation();
 
+    // One dodge per press, whichever physics step first sees it (see Update).
+    const bool dodge = TakeDodgePress();
     const float dt = world().time.deltaTime;
     if (m_IsGrounded) {
         if (SwingController* s = m_SwingController.Get()) s->CanSwing = false;
         jumpTimeCounter = 0;
         CanSwingDelay = JumpToSwingTime;
-        auto& input = world().System<InputSystem>();
-        if (input.GetKeyDown(KeyCode::Y) && !m_Animator->GetCurrentAnimatorStateInfo(0).IsName("Dodge")) {
+        if (dodge && !m_Animator->GetCurrentAnimatorStateInfo(0).IsName("Dodge")) {
             m_Animator->CrossFadeInFixedTime("Dodge", 0.1f, 0);
             if (PlayerHealthManager* h = m_PlayerHealthManager.Get()) {
                 h->m_IsDodging = true;
@@ -106,6 +107,27 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool IsCli
         UpdateAnimator(ClimbDirection);
     } else {
         UpdateAnimator(move);
+    }
+}
+
+bool ThirdPersonCharacter::TakeDodgePress() {
+    const auto frame = world().time.frameCount;
+    bool pressed = m_DodgePending;
+    if (world().System<InputSystem>().GetKeyDown(KeyCode::Y) && m_DodgePressFrame != frame) {
+        pressed = true;
+        m_DodgePressFrame = frame;
+    }
+    m_DodgePending = false;
+    return pressed;
+}
+
+void ThirdPersonCharacter::Update() {
+    // A press in a frame without a physics step waits for the next step, as a jump does; one
+    // a step of this frame has already taken is not taken again.
+    const auto frame = world().time.frameCount;
+    if (world().System<InputSystem>().GetKeyDown(KeyCode::Y) && m_DodgePressFrame != frame) {
+        m_DodgePending = true;
+        m_DodgePressFrame = frame;
     }
 }
 

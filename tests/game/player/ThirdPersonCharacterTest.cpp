@@ -160,6 +160,26 @@ TEST_F(CharacterTest, AttackAndDodgeKeysOnlyActOnTheGround) {
     EXPECT_FALSE(health->m_IsDodging);
 }
 
+TEST_F(CharacterTest, ADodgeTapIsNeverLostWhateverPhaseOfTheFixedStepItFalls) {
+    // At 60 frames a second with 50 physics steps, one frame in six runs no step. A tap in any
+    // of the six phases dodges once.
+    for (int phase = 0; phase < 6; ++phase) {
+        Seconds(1.2f);  // the previous dodge is over
+        Frames(phase);
+        int starts = 0;
+        bool was = health->m_IsDodging;
+        ASSERT_FALSE(was) << "phase " << phase;
+        Tap(KeyCode::Y);
+        for (int f = 0; f < 20; ++f) {
+            Frames(1);
+            if (health->m_IsDodging && !was) ++starts;
+            was = health->m_IsDodging;
+        }
+        EXPECT_EQ(starts, 1) << "phase " << phase;
+        EXPECT_EQ(State(), "Dodge") << "phase " << phase;
+    }
+}
+
 TEST_F(CharacterTest, DeadHeroGetsNoMoveRequests) {
     health->isDead = true;
     Axis("Vertical", 1);
