@@ -63,9 +63,14 @@ void EnemyRadar::whatIsInSight(const Transform& from, float fieldOfViewAngle, fl
     const Transform* body = transform().parent();
     m_debugRays.clear();
     for (Collider* collider : physics.OverlapSphere(origin, viewDistance, LayerMask::Everything())) {
-        // The enemy does not look at itself: its own sight cube and body are always in range.
+        // Rays go only towards the target's colliders: what decides a sighting is whether the
+        // first thing on the line to the player is the player. A ray towards every other
+        // collider in the cone (each enemy of a crowd, every wall) cost one ray per pair of
+        // enemies per frame and only ever recorded what it struck. The enemy's own sight cube
+        // and body are never aimed at.
         const Transform& seen = collider->transform();
         if (&seen == &transform() || &seen == body) continue;
+        if (&collider->gameObject() != targetObject.Get()) continue;
         const Vector3 offset = seen.position() - origin;
         const float distance = Vec::Magnitude(offset);
         // Nothing to aim a ray at when the object sits on the eye.
