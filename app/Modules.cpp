@@ -3,6 +3,7 @@
 #include "game/flow/FlowModule.h"
 #include "game/player/PlayerModule.h"
 #include "game/enemies/EnemiesModule.h"
+#include "game/audio/GameAudioModule.h"
 
 #include "monetisation/VantoraModule.h"
 #include "platform/physics/PhysicsModule.h"
@@ -39,6 +40,7 @@ void RegisterModules(Registry& registry) {
     skyline::RegisterPlayerModule(registry);
     skyline::RegisterFlowModule(registry);
     skyline::RegisterEnemiesModule(registry);
+    skyline::RegisterGameAudioModule(registry);
 }
 
 }  // namespace sky::app

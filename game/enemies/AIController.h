@@ -32,6 +32,7 @@ namespace skyline {
 
 class EnemyWeapon;
 class HitCollider;
+class PlayerHealthManager;
 
 enum class AIState { Idle = 0, Patrol = 1, Chase = 2, Attack = 3, Dead = 4 };
 // The enemy's fighting style.
@@ -107,6 +108,10 @@ public:
     // the current controller. Blows to a dead enemy are ignored, so OnDead is raised only once.
     void ReceiveDamage(float damageAmount, const sky::AssetRef<sky::AnimatorOverrideController>& EnemyAO) override;
     bool IsDeadTarget() const override { return isDead || currentState == AIState::Dead; }
+    // One of the hero's bullets: a blow without knock-back or clip swap (a stream of bullets
+    // would otherwise shove the enemy away). A shot that finds the enemy idle or patrolling
+    // makes it chase the hero.
+    void TakeShot(float damageAmount);
     // The punch's impact frame (animation event): arms the fist volume with AttackDamage.
     void HitEvent();
 
@@ -124,10 +129,15 @@ public:
     bool CanAttackPlayer();
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<AIController>& t);
 
 private:
+    // Takes the current player once one exists (enemies that start before the player rig is
+    // loaded find it on a later frame) and looks its health up again only when it changes.
+    void FindPlayer();
     sky::Routine SetUpAnimator();
     sky::Routine PatrolAndRest();
     void PatrolWaypoints();
@@ -136,6 +146,7 @@ private:
     void AttackPunchingPlayer();
     void AttackShootingPlayer();
     void HandleDeath();
+    void ApplyDamage(float damageAmount);
     void SpawnItemsAroundAI();
     // Sets one of the locomotion triggers and clears the others.
     void Trigger(const char* name);
@@ -143,6 +154,10 @@ private:
     void PlayOneOf(const std::vector<sky::AssetRef<sky::AudioClip>>& clips);
     bool PlayerIsDead() const;
     float Now() const;
+
+    // The player's health, looked up with the player rather than every frame.
+    sky::Ref<PlayerHealthManager> m_playerHealth;
+    sky::Ref<sky::GameObject> m_healthOf;
 };
 
 }  // namespace skyline

@@ -47,6 +47,7 @@ void EnemyRadar::Update() {
         drawRays = info->drawRays;
         drawOverlapSphere = info->drawOverlapSphere;
     }
+    if (!targetObject && info) targetObject = info->player;
     whatIsInSight(transform(), viewAngle, sightDistance);
     if (EnemyAI* enemy = Enemy(); enemy && targetObject)
         for (const Ref<GameObject>& seen : seenObjects)
@@ -59,12 +60,28 @@ void EnemyRadar::whatIsInSight(const Transform& from, float fieldOfViewAngle, fl
     const Vector3 origin = from.position();
     const Vector3 forward = from.forward();
     const LayerMask sightLayers = LayerMask::DefaultRaycastLayers();
-    for (Collider* collider : physics.OverlapSphere(origin, viewDistance, LayerMask::Everything())) {
-        const Vector3 offset = collider->transform().position() - origin;
+    const Transform* body = transform().parent();
+    m_debugRays.clear();
+    if (!targetObject) return;
+    // Only the target's colliders get a ray, and they are on the target object's layer.
+    const LayerMask targetLayer = LayerMask::Layer(targetObject->layer());
+    for (Collider* collider : physics.OverlapSphere(origin, viewDistance, targetLayer)) {
+        // Rays go only towards the target's colliders: what decides a sighting is whether the
+        // first thing on the line to the player is the player. A ray towards every other
+        // collider in the cone (each enemy of a crowd, every wall) cost one ray per pair of
+        // enemies per frame and only ever recorded what it struck. The enemy's own sight cube
+        // and body are never aimed at.
+        const Transform& seen = collider->transform();
+        if (&seen == &transform() || &seen == body) continue;
+        if (&collider->gameObject() != targetObject.Get()) continue;
+        const Vector3 offset = seen.position() - origin;
         const float distance = Vec::Magnitude(offset);
-        const Vector3 direction = distance > 0.00001f ? offset / distance : Vec3::Zero;
-        const float angle = distance <= 0.00001f || Vec::Magnitude(forward) == 0 ? 0 : Vec::Angle(direction, forward);
+        // Nothing to aim a ray at when the object sits on the eye.
+        if (distance <= 0.00001f) continue;
+        const Vector3 direction = offset / distance;
+        const float angle = Vec::Magnitude(forward) == 0 ? 0 : Vec::Angle(direction, forward);
         if (!(fieldOfViewAngle * 0.5f > angle)) continue;
+        if (drawRays) m_debugRays.push_back({origin, direction * sightDistance});
         // Trigger volumes are invisible: they never block or take a sighting.
         if (!physics.Raycast(origin, direction, hit, sightDistance, sightLayers, QueryTriggerInteraction::Ignore))
             continue;
@@ -75,20 +92,28 @@ void EnemyRadar::whatIsInSight(const Transform& from, float fieldOfViewAngle, fl
 }
 
 void EnemyRadar::canHear(const Transform& from, float threshold, float radius) {
-    const auto colliders = world().System<PhysicsWorld>().OverlapSphere(from.position(), radius, LayerMask::Everything());
-    if (colliders.empty()) return;
     EnemyAI* enemy = Enemy();
     if (!enemy) return;
     // Heard when the player is in range and any of its sources plays louder than the threshold,
-    // whatever order the query returns the colliders and the player holds its sources in.
-    bool inRange = false;
-    for (Collider* collider : colliders) inRange = inRange || &collider->gameObject() == targetObject.Get();
-    bool heard = false;
-    if (inRange)
+    // whatever order the query returns the colliders and the player holds its sources in. A
+    // silent player is not heard wherever it is; the sphere always holds this enemy's own body,
+    // so the query would only confirm that, and it is skipped.
+    bool audible = false;
+    if (targetObject)
         for (const auto& component : targetObject->components())
             if (const auto* source = dynamic_cast<const AudioSource*>(component.get()); source && component->IsAlive())
-                heard = heard || (source->isPlaying() && source->volume > threshold);
-    enemy->isSeeking = heard;
+                audible = audible || (source->isPlaying() && source->volume > threshold);
+    if (!audible) {
+        enemy->isSeeking = false;
+        return;
+    }
+    // Only whether the target is in range matters, so only its layer is searched; the sphere
+    // always holds this enemy's own body, so the flag is written either way.
+    const auto colliders =
+        world().System<PhysicsWorld>().OverlapSphere(from.position(), radius, LayerMask::Layer(targetObject->layer()));
+    bool inRange = false;
+    for (Collider* collider : colliders) inRange = inRange || &collider->gameObject() == targetObject.Get();
+    enemy->isSeeking = inRange;
 }
 
 Routine EnemyRadar::clearSeenList() {
