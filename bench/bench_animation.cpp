@@ -61,7 +61,7 @@ void BM_AnimatorStep(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AnimatorStep)->Arg(1)->Arg(50)->Arg(200);
+BENCHMARK(BM_AnimatorStep)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

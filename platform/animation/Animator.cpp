@@ -9,6 +9,7 @@
 #include "platform/reflect/Registry.h"
 
 #include <algorithm>
+#include <span>
 #include <functional>
 #include <map>
 #include <optional>
@@ -79,7 +80,21 @@ struct AnimatorRuntime {
     std::vector<ParamValue> params;
     std::vector<LayerRuntime> layers;
     std::set<std::string, std::less<>> warned;
-    std::map<std::string, PropertyBinding, std::less<>> properties;
+    // Fields driven by clips, bound on first use; few per animator, so found by a linear walk.
+    struct PropertyKey {
+        std::string path, component, field;
+        bool Names(const PropertyCurve& c) const { return field == c.field && component == c.component && path == c.path; }
+    };
+    std::vector<std::pair<PropertyKey, PropertyBinding>> properties;
+    struct PropertyValue {
+        const PropertyCurve* curve;  // names the field (path, component, field)
+        float value, weight;
+    };
+    std::vector<PropertyValue> propertyValues;  // one step's blend, reused
+    // Spare lists of one step: borrowed and handed back so a step allocates nothing.
+    mutable std::vector<std::vector<ClipWeight>> clipPool;
+    std::vector<Ref<Component>> rootMotionHandlers;
+    std::vector<std::function<void()>> spareNotices;
     std::set<std::string, std::less<>> missingReceivers;
     mutable Pose pose;
     mutable bool poseDirty = true;
@@ -130,7 +145,12 @@ void Flatten(const Motion& m, const AnimatorController& ctl, const RuntimeAnimat
     if (!m.tree) return;
     const BlendTree& t = *m.tree;
     const size_t n = t.children.size();
-    std::vector<float> w(n, 0.0f);
+    // Trees are small: weights on the stack, on the heap only for very wide trees.
+    constexpr size_t kInline = 16;
+    float inlineWeights[kInline] = {};
+    std::vector<float> heapWeights;
+    if (n > kInline) heapWeights.assign(n, 0.0f);
+    std::span<float> w(n > kInline ? heapWeights.data() : inlineWeights, n);
     if (t.type == BlendTreeType::Simple1D) {
         float p = params[t.parameterX].f;
         if (n == 1 || p <= t.children.front().threshold) {
@@ -205,12 +225,29 @@ const char* ParamTypeName(PT t) {
     return "?";
 }
 
-std::vector<ClipWeight> Clips(const AnimatorRuntime& rt, int stateIndex, const AnimatorControllerLayer& layer) {
-    std::vector<ClipWeight> out;
-    if (stateIndex < 0) return out;
-    Flatten(layer.states[stateIndex].motion, *rt.ctl, *rt.runtime, rt.params, 1.0f, 1.0f, out);
-    return out;
-}
+// The clips a state plays now with their blend weights, in a list borrowed from the runtime's
+// pool for as long as the ClipList lives (lists nest: a step may ask for several at once).
+class ClipList {
+public:
+    ClipList(const AnimatorRuntime& rt, int stateIndex, const AnimatorControllerLayer& layer) : m_rt(rt) {
+        if (!rt.clipPool.empty()) {
+            m_list = std::move(rt.clipPool.back());
+            rt.clipPool.pop_back();
+            m_list.clear();
+        }
+        if (stateIndex >= 0) Flatten(layer.states[stateIndex].motion, *rt.ctl, *rt.runtime, rt.params, 1.0f, 1.0f, m_list);
+    }
+    ~ClipList() { m_rt.clipPool.push_back(std::move(m_list)); }
+    ClipList(const ClipList&) = delete;
+    ClipList& operator=(const ClipList&) = delete;
+    operator const std::vector<ClipWeight>&() const { return m_list; }
+    auto begin() const { return m_list.begin(); }
+    auto end() const { return m_list.end(); }
+
+private:
+    const AnimatorRuntime& m_rt;
+    std::vector<ClipWeight> m_list;
+};
 
 float Length(const std::vector<ClipWeight>& clips) {
     float total = 0, w = 0;
@@ -489,7 +526,7 @@ AnimatorStateInfo MakeInfo(const AnimatorRuntime& rt, size_t li, const PlayingSt
     info.tag = st.tag;
     info.normalizedTime = static_cast<float>(ps.norm);
     info.speed = StateSpeed(rt, st);
-    auto clips = Clips(rt, ps.index, layer);
+    ClipList clips(rt, ps.index, layer);
     float len = Length(clips);
     info.length = std::fabs(info.speed) > 1e-6f ? len / std::fabs(info.speed) : len;
     for (const auto& c : clips) info.loop = info.loop || c.clip->loop;
@@ -640,7 +677,7 @@ void AddRootMotion(StepContext& c, const AnimationClip& clip, double a, double b
 // Returns the normalised time before the step.
 double Advance(StepContext& c, PlayingState& ps, float dt, float weight) {
     const AnimatorState& st = c.layer.states[ps.index];
-    auto clips = Clips(c.rt, ps.index, c.layer);
+    ClipList clips(c.rt, ps.index, c.layer);
     float len = Length(clips);
     float effective = std::max(0.0f, dt * StateSpeed(c.rt, st));
     double prev = ps.norm;
@@ -661,7 +698,7 @@ double Advance(StepContext& c, PlayingState& ps, float dt, float weight) {
     return prev;
 }
 
-float StateLengthSeconds(StepContext& c, int index) { return Length(Clips(c.rt, index, c.layer)); }
+float StateLengthSeconds(StepContext& c, int index) { return Length(ClipList(c.rt, index, c.layer)); }
 
 void FinishTransition(StepContext& c, LayerRuntime& l) {
     QueueExit(c, l.current);
@@ -783,8 +820,10 @@ void Animator::RunNotices() {
     // Callbacks may change this animator (cross-fades, parameters) or destroy it: they run
     // after the state update, and stop as soon as the animator is gone.
     Ref<Animator> self(this);
-    auto notices = std::move(m_rt->notices);
-    m_rt->notices.clear();
+    if (m_rt->notices.empty()) return;
+    std::vector<std::function<void()>> notices = std::move(m_rt->spareNotices);
+    notices.clear();
+    notices.swap(m_rt->notices);
     for (auto& n : notices) {
         try {
             n();
@@ -792,6 +831,78 @@ void Animator::RunNotices() {
             LogError(std::string("Animator callback failed: ") + e.what());
         }
         if (!self) return;
+    }
+    notices.clear();
+    m_rt->spareNotices = std::move(notices);
+}
+
+namespace {
+bool SameProperty(const PropertyCurve& a, const PropertyCurve& b) {
+    return a.field == b.field && a.component == b.component && a.path == b.path;
+}
+}  // namespace
+
+void Animator::DriveProperties() {
+    AnimatorRuntime& rt = *m_rt;
+    auto& values = rt.propertyValues;
+    values.clear();
+    for (size_t li = 0; li < rt.layers.size(); ++li) {
+        const auto& l = rt.layers[li];
+        if (l.current.index < 0) continue;
+        float lw = li == 0 ? 1.0f : l.weight;
+        float tw = l.inTransition && l.transDuration > 0 ? Mathf::Clamp01(l.transElapsed / l.transDuration) : 0.0f;
+        auto add = [&](const PlayingState& ps, float w) {
+            if (w <= 0 || ps.index < 0) return;
+            for (const auto& cw : ClipList(rt, ps.index, rt.ctl->layers[li])) {
+                if (cw.clip->properties.empty()) continue;
+                float t = cw.clip->loop ? static_cast<float>(std::fmod(ps.norm, 1.0)) * cw.clip->length
+                                        : static_cast<float>(std::min(ps.norm, 1.0)) * cw.clip->length;
+                for (const auto& p : cw.clip->properties) {
+                    auto it = std::find_if(values.begin(), values.end(), [&](const auto& v) { return SameProperty(*v.curve, p); });
+                    if (it == values.end()) it = values.insert(values.end(), {&p, 0.0f, 0.0f});
+                    it->value += p.curve.Sample(t) * w * cw.weight;
+                    it->weight += w * cw.weight;
+                }
+            }
+        };
+        add(l.current, lw * (1 - tw));
+        if (l.inTransition) add(l.next, lw * tw);
+    }
+    // Applied in a stable order whatever order the clips name them in.
+    std::sort(values.begin(), values.end(), [](const auto& x, const auto& y) {
+        return std::tie(x.curve->path, x.curve->component, x.curve->field) < std::tie(y.curve->path, y.curve->component, y.curve->field);
+    });
+    for (const auto& acc : values) {
+        if (acc.weight <= 0) continue;
+        const PropertyCurve& key = *acc.curve;
+        auto bound = std::find_if(rt.properties.begin(), rt.properties.end(), [&](const auto& b) { return b.first.Names(key); });
+        if (bound == rt.properties.end())
+            bound = rt.properties.insert(rt.properties.end(), {AnimatorRuntime::PropertyKey{key.path, key.component, key.field}, PropertyBinding{}});
+        PropertyBinding& binding = bound->second;
+        if (!binding.component) {
+            const std::string &path = key.path, &comp = key.component, &field = key.field;
+            Transform* target = path.empty() ? &transform() : transform().Find(path);
+            Component* cp = target ? target->gameObject().GetComponent(comp) : nullptr;
+            const FieldInfo* fi = cp && cp->Type() ? cp->Type()->FindField(field) : nullptr;
+            if (!fi || (fi->typeName != "float" && fi->typeName != "double" && fi->typeName != "int" && fi->typeName != "bool")) {
+                if (!binding.warned)
+                    LogWarning("Animator on '" + gameObject().name() + "': no numeric field '" + field + "' of " + comp +
+                               (path.empty() ? "" : " on '" + path + "'") + " for a clip to drive");
+                binding.warned = true;
+                continue;
+            }
+            binding.component.Reset(cp);
+            binding.field = fi;
+        }
+        Component* cp = binding.component.Get();
+        if (!cp) continue;
+        float v = acc.value / acc.weight;
+        void* addr = binding.field->address(*cp);
+        const std::string& tn = binding.field->typeName;
+        if (tn == "float") *static_cast<float*>(addr) = v;
+        else if (tn == "double") *static_cast<double*>(addr) = v;
+        else if (tn == "int") *static_cast<int*>(addr) = static_cast<int>(std::lround(v));
+        else *static_cast<bool*>(addr) = v > 0.5f;
     }
 }
 
@@ -826,64 +937,13 @@ void Animator::Step(float deltaTime) {
     if (!self) return;
 
     // Clip-driven fields of components.
-    if (rt.ctl) {
-        struct Acc { float value = 0; float weight = 0; };
-        std::map<std::string, Acc, std::less<>> values;
-        for (size_t li = 0; li < rt.layers.size(); ++li) {
-            const auto& l = rt.layers[li];
-            if (l.current.index < 0) continue;
-            float lw = li == 0 ? 1.0f : l.weight;
-            float tw = l.inTransition && l.transDuration > 0 ? Mathf::Clamp01(l.transElapsed / l.transDuration) : 0.0f;
-            auto add = [&](const PlayingState& ps, float w) {
-                if (w <= 0 || ps.index < 0) return;
-                for (const auto& cw : Clips(rt, ps.index, rt.ctl->layers[li])) {
-                    if (cw.clip->properties.empty()) continue;
-                    float t = cw.clip->loop ? static_cast<float>(std::fmod(ps.norm, 1.0)) * cw.clip->length
-                                            : static_cast<float>(std::min(ps.norm, 1.0)) * cw.clip->length;
-                    for (const auto& p : cw.clip->properties) {
-                        auto& acc = values[p.path + "\n" + p.component + "\n" + p.field];
-                        acc.value += p.curve.Sample(t) * w * cw.weight;
-                        acc.weight += w * cw.weight;
-                    }
-                }
-            };
-            add(l.current, lw * (1 - tw));
-            if (l.inTransition) add(l.next, lw * tw);
-        }
-        for (auto& [key, acc] : values) {
-            if (acc.weight <= 0) continue;
-            auto& binding = rt.properties[key];
-            if (!binding.component) {
-                size_t a = key.find('\n'), b = key.find('\n', a + 1);
-                std::string path = key.substr(0, a), comp = key.substr(a + 1, b - a - 1), field = key.substr(b + 1);
-                Transform* target = path.empty() ? &transform() : transform().Find(path);
-                Component* cp = target ? target->gameObject().GetComponent(comp) : nullptr;
-                const FieldInfo* fi = cp && cp->Type() ? cp->Type()->FindField(field) : nullptr;
-                if (!fi || (fi->typeName != "float" && fi->typeName != "double" && fi->typeName != "int" && fi->typeName != "bool")) {
-                    if (!binding.warned)
-                        LogWarning("Animator on '" + gameObject().name() + "': no numeric field '" + field + "' of " + comp +
-                                   (path.empty() ? "" : " on '" + path + "'") + " for a clip to drive");
-                    binding.warned = true;
-                    continue;
-                }
-                binding.component.Reset(cp);
-                binding.field = fi;
-            }
-            Component* cp = binding.component.Get();
-            if (!cp) continue;
-            float v = acc.value / acc.weight;
-            void* addr = binding.field->address(*cp);
-            const std::string& tn = binding.field->typeName;
-            if (tn == "float") *static_cast<float*>(addr) = v;
-            else if (tn == "double") *static_cast<double*>(addr) = v;
-            else if (tn == "int") *static_cast<int*>(addr) = static_cast<int>(std::lround(v));
-            else *static_cast<bool*>(addr) = v > 0.5f;
-        }
-    }
+    if (rt.ctl) DriveProperties();
 
     // Root motion hand-off.
     bool handled = false;
-    std::vector<Ref<Component>> handlers;
+    // Taken out of the runtime while the callbacks run: one may step this animator again.
+    std::vector<Ref<Component>> handlers = std::move(rt.rootMotionHandlers);
+    handlers.clear();
     for (const auto& comp : gameObject().components())
         if (comp.get() != this && comp.get() != &tr) handlers.emplace_back(comp.get());
     for (auto& h : handlers) {
@@ -892,6 +952,8 @@ void Animator::Step(float deltaTime) {
         world().Guard(cp, "OnAnimatorMove", [&] { handled = cp->OnAnimatorMove() || handled; });
         if (!self) return;
     }
+    handlers.clear();
+    m_rt->rootMotionHandlers = std::move(handlers);
     if (!handled && applyRootMotion && rt.rootWeight > 0) {
         tr.SetPositionAndRotation(tr.position() + m_deltaPosition, tr.rotation() * m_deltaRotation);
     }
@@ -919,7 +981,7 @@ const Pose& Animator::pose() const {
         bool hasOffset = false;
         auto add = [&](const PlayingState& ps, float w) {
             if (w <= 0 || ps.index < 0) return;
-            for (const auto& cw : Clips(rt, ps.index, rt.ctl->layers[li])) {
+            for (const auto& cw : ClipList(rt, ps.index, rt.ctl->layers[li])) {
                 const AnimationClip& clip = *cw.clip;
                 float t = clip.loop ? static_cast<float>(std::fmod(ps.norm, 1.0)) * clip.length
                                     : static_cast<float>(std::min(ps.norm, 1.0)) * clip.length;

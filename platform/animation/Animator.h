@@ -142,6 +142,7 @@ private:
     void QueueCrossFade(std::string_view state, float duration, int layer, float offset, bool fixed);
     void StepLayer(size_t li, float dt);
     void RunNotices();
+    void DriveProperties();
     Vector3 m_deltaPosition{0, 0, 0};
     Quaternion m_deltaRotation{1, 0, 0, 0};
     Vector3 m_velocity{0, 0, 0};
