@@ -245,7 +245,7 @@ struct PhysicsWorld::Impl {
         return !ignoredPairs.empty() && ignoredPairs.count(a < b ? std::make_pair(a, b) : std::make_pair(b, a)) != 0;
     }
     // Whether two Bullet objects may collide at all now (broadphase and near phase).
-    bool ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b, bool nearPhase) const;
+    bool ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b) const;
     bool CollidersInteract(const detail::ColliderProxy& a, const detail::ColliderProxy& b) const;
     bool ReportsTriggers(QueryTriggerInteraction q) const {
         return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && owner.queriesHitTriggers);
