@@ -135,8 +135,12 @@ private:
     void OpSetTrigger(std::string name) { SetTrigger(name); }
     void OpResetTrigger(std::string name) { ResetTrigger(name); }
     void OpPlay(std::string state) { Play(state); }
-    void Warn(std::string_view key, const std::string& message);
+    void Warn(std::string_view key, const std::string& message) const;
+    // The parameter's index after binding a controller assigned to the field directly, or -1
+    // (warned once) when there is no such parameter of that type.
     int Param(std::string_view name, AnimatorControllerParameterType type);
+    // The same lookup on the bound controller (getters never bind).
+    int FindParam(std::string_view name, AnimatorControllerParameterType type) const;
     int ResolveLayer(std::string_view state, int layer, int& stateIndex);
     // Queues a cross-fade whose duration and offset are in seconds (fixed) or in state lengths.
     void QueueCrossFade(std::string_view state, float duration, int layer, float offset, bool fixed);
