@@ -52,6 +52,19 @@ void BM_BakeCity(benchmark::State& state) {
 }
 BENCHMARK(BM_BakeCity)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same bake on one thread: what a player's machine busy with the game, or a 2-core CI
+// runner, sees.
+void BM_BakeCityOneThread(benchmark::State& state) {
+    World world(Quiet());
+    auto& nav = world.System<NavigationSystem>();
+    nav.SetCacheDirectory({});
+    nav.SetBakeThreads(1);
+    NavMeshBakeReport r;
+    for (auto _ : state) r = nav.Bake({}, City());
+    state.counters["tiles"] = r.tiles;
+}
+BENCHMARK(BM_BakeCityOneThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_BakeCityFromCache(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "skyline-bench-navcache";
     std::filesystem::remove_all(dir);
