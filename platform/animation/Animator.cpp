@@ -44,12 +44,15 @@ void Animator::SetRuntimeAnimatorController(std::shared_ptr<const RuntimeAnimato
     rt.poseDirty = true;
     if (!rt.runtime) {
         rt.ctl = nullptr;
+        rt.paramIds.clear();
         rt.params.clear();
         rt.layers.clear();
         return;
     }
     const AnimatorController* ctl = &rt.runtime->controller();
     rt.ctl = ctl;
+    rt.paramIds.clear();
+    for (const auto& def : ctl->parameters) rt.paramIds.push_back(StringToHash(def.name));
     bool same = old == ctl || (old && !old->path.empty() && old->path == ctl->path &&
                                old->parameters.size() == ctl->parameters.size() && old->layers.size() == ctl->layers.size());
     if (same && old) return;  // overrides swap clips only: states, times and parameters stay
@@ -121,15 +124,13 @@ int Animator::FindParam(std::string_view name, AnimatorControllerParameterType t
     return i;
 }
 
-void Animator::SetFloat(std::string_view name, float value) {
-    int i = Param(name, PT::Float);
+void Animator::SetFloatAt(int i, float value) {
     if (i < 0) return;
     m_rt->params[i].f = value;
     m_rt->params[i].velocity = 0;
 }
 
-void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
-    int i = Param(name, PT::Float);
+void Animator::SetFloatAt(int i, float value, float dampTime, float deltaTime) {
     if (i < 0) return;
     ParamValue& p = m_rt->params[i];
     if (dampTime <= 0) {
@@ -141,43 +142,103 @@ void Animator::SetFloat(std::string_view name, float value, float dampTime, floa
     p.f = Mathf::SmoothDamp(p.f, value, p.velocity, dampTime, deltaTime);
 }
 
-float Animator::GetFloat(std::string_view name) const {
-    int i = FindParam(name, PT::Float);
-    return i < 0 ? 0.0f : m_rt->params[i].f;
-}
-
-void Animator::SetInteger(std::string_view name, int value) {
-    int i = Param(name, PT::Int);
-    if (i >= 0) m_rt->params[i].i = value;
-}
-
-int Animator::GetInteger(std::string_view name) const {
-    int i = FindParam(name, PT::Int);
-    return i < 0 ? 0 : m_rt->params[i].i;
-}
-
-void Animator::SetBool(std::string_view name, bool value) {
-    int i = Param(name, PT::Bool);
+void Animator::SetBoolAt(int i, bool value, std::string_view key) {
     if (i < 0) return;
     if (m_rt->ctl->parameters[i].type == PT::Trigger) {
-        Warn(name, "parameter '" + std::string(name) + "' is a trigger, not a bool");
+        Warn(key, "parameter '" + m_rt->ctl->parameters[i].name + "' is a trigger, not a bool");
         return;
     }
     m_rt->params[i].b = value;
 }
 
+void Animator::SetFloat(std::string_view name, float value) { SetFloatAt(Param(name, PT::Float), value); }
+void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
+    SetFloatAt(Param(name, PT::Float), value, dampTime, deltaTime);
+}
+float Animator::GetFloat(std::string_view name) const {
+    int i = FindParam(name, PT::Float);
+    return i < 0 ? 0.0f : m_rt->params[i].f;
+}
+void Animator::SetInteger(std::string_view name, int value) {
+    int i = Param(name, PT::Int);
+    if (i >= 0) m_rt->params[i].i = value;
+}
+int Animator::GetInteger(std::string_view name) const {
+    int i = FindParam(name, PT::Int);
+    return i < 0 ? 0 : m_rt->params[i].i;
+}
+void Animator::SetBool(std::string_view name, bool value) { SetBoolAt(Param(name, PT::Bool), value, name); }
 bool Animator::GetBool(std::string_view name) const {
     int i = FindParam(name, PT::Bool);
     return i < 0 ? false : m_rt->params[i].b;
 }
-
 void Animator::SetTrigger(std::string_view name) {
     int i = Param(name, PT::Trigger);
     if (i >= 0) m_rt->params[i].b = true;
 }
-
 void Animator::ResetTrigger(std::string_view name) {
     int i = Param(name, PT::Trigger);
+    if (i >= 0) m_rt->params[i].b = false;
+}
+
+int Animator::StringToHash(std::string_view name) {
+    // FNV-1a: stable across runs and builds, so ids may be stored.
+    uint32_t h = 2166136261u;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return static_cast<int>(h);
+}
+
+int Animator::Param(int id, AnimatorControllerParameterType type) {
+    EnsureBound();
+    return FindParam(id, type);
+}
+
+int Animator::FindParam(int id, AnimatorControllerParameterType type) const {
+    const auto& ids = m_rt->paramIds;
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    if (it == ids.end()) {
+        const std::string key = "#" + std::to_string(id);
+        Warn(key, m_rt->ctl ? "no parameter has the id " + std::to_string(id)
+                            : "no controller to set parameter id " + std::to_string(id) + " on");
+        return -1;
+    }
+    // The name check reports a wrong type exactly as a lookup by name does.
+    return FindParam(m_rt->ctl->parameters[static_cast<size_t>(it - ids.begin())].name, type);
+}
+
+void Animator::SetFloat(int id, float value) { SetFloatAt(Param(id, PT::Float), value); }
+void Animator::SetFloat(int id, float value, float dampTime, float deltaTime) {
+    SetFloatAt(Param(id, PT::Float), value, dampTime, deltaTime);
+}
+float Animator::GetFloat(int id) const {
+    int i = FindParam(id, PT::Float);
+    return i < 0 ? 0.0f : m_rt->params[i].f;
+}
+void Animator::SetInteger(int id, int value) {
+    int i = Param(id, PT::Int);
+    if (i >= 0) m_rt->params[i].i = value;
+}
+int Animator::GetInteger(int id) const {
+    int i = FindParam(id, PT::Int);
+    return i < 0 ? 0 : m_rt->params[i].i;
+}
+void Animator::SetBool(int id, bool value) {
+    const int i = Param(id, PT::Bool);
+    SetBoolAt(i, value, i < 0 ? std::string_view() : std::string_view(m_rt->ctl->parameters[i].name));
+}
+bool Animator::GetBool(int id) const {
+    int i = FindParam(id, PT::Bool);
+    return i < 0 ? false : m_rt->params[i].b;
+}
+void Animator::SetTrigger(int id) {
+    int i = Param(id, PT::Trigger);
+    if (i >= 0) m_rt->params[i].b = true;
+}
+void Animator::ResetTrigger(int id) {
+    int i = Param(id, PT::Trigger);
     if (i >= 0) m_rt->params[i].b = false;
 }
 

@@ -74,6 +74,7 @@ struct AnimatorRuntime {
     std::shared_ptr<const RuntimeAnimatorController> runtime;
     const AnimatorController* ctl = nullptr;
     std::vector<ParamValue> params;
+    std::vector<int> paramIds;  // Animator::StringToHash of each parameter's name
     std::vector<LayerRuntime> layers;
     std::set<std::string, std::less<>> warned;
     // Fields driven by clips, bound on first use; few per animator, so found by a linear walk.
