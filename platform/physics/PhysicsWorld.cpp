@@ -133,6 +133,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
             if ((la == a && lb == b) || (la == b && lb == a)) drop.push_back(k);
         }
         for (auto& k : drop) m_impl->pairs.erase(k);
+        if (!drop.empty()) ++m_impl->pairsDropped;
     } else {
         // Pairs refused earlier never reached the pair cache: re-insert the objects so the
         // broadphase looks again.
@@ -161,7 +162,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     auto key = ia < ib ? std::make_pair(ia, ib) : std::make_pair(ib, ia);
     if (ignore) {
         if (!m_impl->ignoredPairs.insert(key).second) return;
-        m_impl->pairs.erase(PairKey{key.first, key.second});
+        if (m_impl->pairs.erase(PairKey{key.first, key.second})) ++m_impl->pairsDropped;
         return;
     }
     if (m_impl->ignoredPairs.erase(key) == 0) return;
@@ -422,7 +423,12 @@ void PhysicsWorld::Impl::Detach(ColliderProxy& p) {
 
 void PhysicsWorld::Impl::DropPairsOf(uint64_t id) {
     for (auto it = pairs.begin(); it != pairs.end();)
-        it = (it->first.a == id || it->first.b == id) ? pairs.erase(it) : std::next(it);
+        if (it->first.a == id || it->first.b == id) {
+            it = pairs.erase(it);
+            ++pairsDropped;
+        } else {
+            ++it;
+        }
 }
 
 // Impl: step -----------------------------------------------------------------------------------

@@ -147,6 +147,7 @@ struct DispatchState {
     std::vector<RawContact> contacts;
     std::vector<Ref<Component>> receivers;
     Collision collision;
+    uint64_t dropsAtQueue = 0;  // pairsDropped when the events were queued
 };
 
 struct PairState {
@@ -183,7 +184,10 @@ struct PhysicsWorld::Impl {
     uint32_t layerCollides[LayerMask::kLayerCount];
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
     std::unordered_map<detail::PairKey, detail::PairState, detail::PairKeyHash> pairs;
-    bool dispatching = false;
+    // Grows whenever a touching pair is dropped outside the step's own exit handling, so a
+    // dispatch knows when a callback may have ended the pair it is delivering.
+    uint64_t pairsDropped = 0;
+    bool dispatching = false;  // DispatchEvents is delivering (callbacks may step again)
 
     uint64_t lastSyncFrame = UINT64_MAX;
     bool dirty = true;
@@ -260,7 +264,8 @@ struct PhysicsWorld::Impl {
     // pair gets no callbacks; flip: c0 is the pair's second collider.
     detail::PairState* PairFor(detail::ColliderProxy* c0, detail::ColliderProxy* c1, bool& flip, bool& trigger);
     void DispatchEvents();
-    void Deliver(const detail::PairEvent& e, const Ref<Collider>& self, const Ref<Collider>& other, bool asA);
+    void Deliver(detail::DispatchState& d, const detail::PairEvent& e, const Ref<Collider>& self, const Ref<Collider>& other,
+                 bool asA);
     detail::DispatchState dispatch;
 
     // Character controllers ------------------------------------------------------------------
