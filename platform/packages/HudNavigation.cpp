@@ -2,7 +2,6 @@
 
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/packages/detail/ActiveSet.h"
 #include "platform/reflect/Registry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
@@ -19,11 +18,6 @@ void HudNavigationElement::Reflect(TypeBuilder<HudNavigationElement>& t) {
         .Field("label", &HudNavigationElement::label);
 }
 
-void HudNavigationElement::OnEnable() { world().System<detail::ActiveSet<HudNavigationElement>>().Add(*this); }
-void HudNavigationElement::OnDisable() {
-    if (auto* set = world().FindSystem<detail::ActiveSet<HudNavigationElement>>()) set->Remove(*this);
-}
-
 void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) {
     m_markers.clear();
     Transform* player = PlayerController.Get();
@@ -31,9 +25,8 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
     if (!player || !cam || width <= 0 || height <= 0) return;
     const float margin = borderMargin * scaleFactor;
     const Vector2 centre{width * 0.5f, height * 0.5f};
-    const auto* elements = world().FindSystem<detail::ActiveSet<HudNavigationElement>>();
-    if (!elements) return;
-    for (HudNavigationElement* e : elements->items()) {
+    for (HudNavigationElement* e : world().FindObjectsOfType<HudNavigationElement>()) {
+        if (!e->enabled()) continue;
         Marker m;
         m.element.Reset(e);
         m.distance = Vec::Distance(player->position(), e->transform().position());

@@ -23,8 +23,6 @@ public:
     float maxDistance = 0;
     // A short label drawn above the distance; may be empty.
     std::string label;
-    void OnEnable() override;
-    void OnDisable() override;
     static void Reflect(TypeBuilder<HudNavigationElement>& t);
 };
 
