@@ -53,8 +53,7 @@ void PhysicsWorld::Impl::SyncAll() {
     // Backwards: a collider that cools down is swap-removed, and the one moved into its slot
     // was already synced.
     for (size_t i = hotColliders.size(); i-- > 0;) SyncCollider(*hotColliders[i], false);
-    // Syncing may queue nothing new (colliders only queue on outside changes), but it may cool
-    // a collider, which never touches this list.
+    // Syncing queues nothing (only outside changes do), so the list holds still while walked.
     for (ColliderProxy* p : queuedColliders) {
         p->queued = false;
         SyncCollider(*p, false);
@@ -91,22 +90,24 @@ void PhysicsWorld::Impl::MakeHot(ColliderProxy& p) {
     hotColliders.push_back(&p);
 }
 
-void PhysicsWorld::Impl::MakeCold(ColliderProxy& p) {
+void PhysicsWorld::Impl::RemoveFromHot(ColliderProxy& p) {
     const size_t i = p.hotIndex;
     SKY_ASSERT(i < hotColliders.size() && hotColliders[i] == &p);
     hotColliders[i] = hotColliders.back();
     hotColliders[i]->hotIndex = i;
     hotColliders.pop_back();
     p.hotIndex = ColliderProxy::kNotHot;
+}
+
+void PhysicsWorld::Impl::MakeCold(ColliderProxy& p) {
+    RemoveFromHot(p);
     p.watched = &p.collider->transform();
     p.watched->AddWatch();
 }
 
 // Takes a collider that is being removed off every list.
 void PhysicsWorld::Impl::Unlist(ColliderProxy& p) {
-    if (p.hotIndex != ColliderProxy::kNotHot) {
-        MakeCold(p);
-    }
+    if (p.hotIndex != ColliderProxy::kNotHot) RemoveFromHot(p);
     if (p.watched) {
         p.watched->RemoveWatch();
         p.watched = nullptr;
@@ -131,7 +132,8 @@ void PhysicsWorld::Impl::OnTransformChanged(Transform& changed) {
                         p->queued = true;
                         queuedColliders.push_back(p);
                     }
-        for (Transform* child : t->children()) walkStack.push_back(child);
+        for (Transform* child : t->children())
+            if (child->subtreeWatched()) walkStack.push_back(child);
     }
 }
 

@@ -225,6 +225,7 @@ struct PhysicsWorld::Impl {
     void UpdateHeat(detail::ColliderProxy& p, bool changed);
     void MakeHot(detail::ColliderProxy& p);
     void MakeCold(detail::ColliderProxy& p);
+    void RemoveFromHot(detail::ColliderProxy& p);
     void Unlist(detail::ColliderProxy& p);
     void OnTransformChanged(Transform& changed);
     void SyncBody(detail::BodyProxy& b);
