@@ -268,6 +268,18 @@ TEST_P(LayeredTapTest, TheHudAndEveryHeldPanelKeepClearOfEveryAdArea) {
     };
     for (const std::string& p : panels) Show(hud + p, false);
     check("playing", false, "");
+    // Nor does the HUD crowd a mission's countdown at the top centre.
+    Show("Missions/Mission1", true);
+    std::vector<Shown> countdown, mine;
+    for (const Shown& s : Visible()) {
+        if (Under(s.path, "Missions/Mission1/TimerCanvas")) countdown.push_back(s);
+        else if (Under(s.path, "HUD/HudCanvas/Hud") || Under(s.path, "Hero/HeroCanvas")) mine.push_back(s);
+    }
+    ASSERT_FALSE(countdown.empty());
+    for (const Shown& s : mine)
+        for (const Shown& c : countdown) {
+            EXPECT_FALSE(Overlap(s.rect, c.rect)) << w << "x" << h << ": " << s.path << " collides with " << c.path;
+        }
     for (const std::string& panel : panels) {
         for (const std::string& p : panels) Show(hud + p, p == panel);
         check(panel, true, hud + panel);
