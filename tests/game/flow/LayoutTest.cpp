@@ -4,6 +4,7 @@
 #include "FlowFixture.h"
 
 #include "platform/control/ObjectPath.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/AdTypes.h"
 #include "platform/sdk/ads/AdOverlay.h"
@@ -208,6 +209,23 @@ TEST_P(LayeredTapTest, InPlayEveryControlAndHudButtonTakesItsOwnTapNotThePadBehi
         ASSERT_TRUE(centre) << sky::control::PathOf(*go);
         EXPECT_EQ(sky::Tap(*world, *centre).targetPath, sky::control::PathOf(*go));
     }
+}
+
+TEST_P(LayeredTapTest, EnterAndEscapeWorkThePanelsFromTheKeyboard) {
+    auto& input = world->System<sky::InputSystem>();
+    auto key = [&](sky::KeyCode k) {
+        input.TapKey(k);
+        Frames(2);
+    };
+    auto up = [&](const char* panel) { return sky::control::FindObject(*world, std::string("HUD/HudCanvas/") + panel)->activeSelf(); };
+    ASSERT_TRUE(up("ObjectivePanel"));
+    key(sky::KeyCode::Return);
+    EXPECT_FALSE(up("ObjectivePanel")) << "Enter accepts the objective";
+    key(sky::KeyCode::Escape);
+    EXPECT_TRUE(up("PausePanel")) << "Escape pauses";
+    key(sky::KeyCode::Escape);
+    EXPECT_FALSE(up("PausePanel")) << "and resumes";
+    EXPECT_FLOAT_EQ(world->time.timeScale, 1.0f);
 }
 
 // Where the game's ads can sit, for both networks at one pixel per dp: the top banner (the
