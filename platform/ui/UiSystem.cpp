@@ -2,6 +2,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
@@ -13,6 +14,7 @@
 #include <imgui.h>
 
 #if SKY_HAS_INPUT
+#include "platform/input/InputSystem.h"
 #include "platform/input/TouchButton.h"
 #include "platform/input/TouchJoystick.h"
 #include "platform/input/TouchPad.h"
@@ -456,15 +458,42 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
 
 void UiSystem::LateStep() {
 #if SKY_HAS_INPUT
+    std::vector<std::pair<TouchPad*, Rect>> pads;
+    std::vector<std::pair<Button*, Rect>> hotkeyed;
     Walk(
         m_canvases,
-        [](GameObject& go, const Rect&, float, float, bool) {
+        [&](GameObject& go, const Rect& r, float k, float, bool) {
+            if (auto* b = go.GetComponent<Button>(); b && b->hotkey != 0 && b->isActiveAndEnabled()) hotkeyed.emplace_back(b, ToScreen(r, k));
             if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled())
                 if (GameObject* knob = j->knob.Get())
                     if (auto* rt = knob->GetComponent<RectTransform>()) rt->anchoredPosition = j->value() * j->movementRange;
+            if (auto* pad = go.GetComponent<TouchPad>(); pad && pad->isActiveAndEnabled()) pads.emplace_back(pad, ToScreen(r, k));
             return true;
         },
         [](GameObject&) {});
+    // The mouse may be captured for play while a look pad is on screen and nothing (a panel,
+    // a menu) covers it.
+    bool lookReachable = false;
+    for (const auto& [pad, rect] : pads)
+        lookReachable = lookReachable || ControlAt(HitTest({rect.x + rect.width / 2, rect.y + rect.height / 2})) == pad;
+    auto& input = m_world.System<InputSystem>();
+    if (input.pointerCaptureAllowed() != lookReachable) input.SetPointerCaptureAllowed(lookReachable);
+
+    // Hotkeys: decided on the screen as it was at the press, so the pause button's Escape does
+    // not also reach the resume button of the panel it opens.
+    std::vector<Ref<Button>> press;
+    std::vector<int> keysTaken;
+    for (auto it = hotkeyed.rbegin(); it != hotkeyed.rend(); ++it) {
+        Button* b = it->first;
+        auto key = KeyCodeFromInt(b->hotkey);
+        if (!key || !input.GetKeyDown(*key) || std::find(keysTaken.begin(), keysTaken.end(), b->hotkey) != keysTaken.end()) continue;
+        const Rect& r = it->second;
+        if (SelectableAt({r.x + r.width / 2, r.y + r.height / 2}) != b || !b->IsInteractable()) continue;
+        keysTaken.push_back(b->hotkey);
+        press.emplace_back(b);
+    }
+    for (const Ref<Button>& b : press)
+        if (Button* button = b.Get()) m_world.Guard(button, "hotkey", [&] { button->Press(); });
 #endif
 }
 

@@ -134,6 +134,41 @@ TEST_F(PointerFixture, TheKnobFollowsTheFingerInCanvasUnitsAtAnyScreenSize) {
     EXPECT_EQ(knob.anchoredPosition, Vector2(0, 0));
 }
 
+TEST_F(PointerFixture, ThePointerMayBeCapturedForPlayOnlyWhileTheLookPadIsUncovered) {
+    Frame();
+    EXPECT_TRUE(input.pointerCaptureAllowed());
+    panel->SetActive(true);  // a held panel over everything
+    Frame();
+    EXPECT_FALSE(input.pointerCaptureAllowed());
+    panel->SetActive(false);
+    pad->gameObject().SetActive(false);  // no look pad: a menu, or the car
+    Frame();
+    EXPECT_FALSE(input.pointerCaptureAllowed());
+}
+
+TEST_F(PointerFixture, AHotkeyClicksTheTopmostUncoveredButtonOncePerPress) {
+    pause->hotkey = static_cast<int>(KeyCode::Escape);
+    pause->onClick.AddListener([this] { panel->SetActive(true); });
+    Button* resume = panel->transform().Find("Resume")->gameObject().GetComponent<Button>();
+    resume->hotkey = static_cast<int>(KeyCode::Escape);
+    resume->onClick.AddListener([this] { panel->SetActive(false); });
+    auto escape = [&] {
+        input.TapKey(KeyCode::Escape);
+        Frame();
+    };
+    escape();  // opens the panel, and the same press does not also close it
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(resumes, 0);
+    EXPECT_TRUE(panel->activeSelf());
+    escape();  // the pause button is covered now: only resume answers
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_FALSE(panel->activeSelf());
+    pause->interactable = false;
+    escape();
+    EXPECT_EQ(pauses, 1) << "not while it cannot respond";
+}
+
 // Takes every event over its area, like a full-screen ad.
 struct Cover final : UiLayer {
     void DrawLayer(UiDrawContext&) override {}
