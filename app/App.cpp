@@ -4,7 +4,8 @@
 #include "app/LinkOpeners.h"
 #include "app/Modules.h"
 #include "app/Options.h"
-#include "game/flow/Autoplay.h"
+#include "game/autoplay/Autoplay.h"
+#include "game/flow/GameData.h"
 #include "platform/control/ControlConsole.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
@@ -122,7 +123,12 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
 
     if (o.autoplay) {
-        return skyline::RunAutoplay(*world, [&runner] { runner.Frame(); }, out);
+        skyline::autoplay::Options play;
+        play.level = o.level;
+        // One level alone starts from a save in which that level is open, as a player who
+        // had won the ones before it.
+        if (o.level && skyline::GameData::UnlockedLevels() < *o.level) skyline::GameData::SetUnlockedLevels(*o.level);
+        return skyline::autoplay::Run(*world, [&runner] { runner.Frame(); }, out, play);
     } else if (o.control) {
         ControlConsole console(*world);
         runner.Attach(console);
