@@ -2,7 +2,7 @@
 
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
-#include "platform/render/Screen.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
@@ -68,12 +68,9 @@ bool Hands::Tap(sky::GameObject& widget) {
         if (!item.graphic || &item.graphic->gameObject() != &widget) continue;
         const sky::Vector2 centre{item.screenRect.x + item.screenRect.width * 0.5f,
                                   item.screenRect.y + item.screenRect.height * 0.5f};
-        sky::Selectable* reached = ui->SelectableAt(centre);
-        if (!reached || &reached->gameObject() != &widget || !reached->IsInteractable()) return false;
-        sky::Screen& screen = sky::Screen::Get(m_world);
-        screen.DispatchPointer({sky::PointerEvent::Kind::Down, 0, centre});
-        screen.DispatchPointer({sky::PointerEvent::Kind::Up, 0, centre});
-        return true;
+        // Through the same path as a finger: whatever is drawn on top there takes the press.
+        sky::PointerOutcome outcome = sky::Tap(m_world, centre);
+        return outcome.taken && outcome.target.Get() == &widget;
     }
     return false;
 }

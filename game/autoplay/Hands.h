@@ -32,8 +32,8 @@ public:
     // Everything let go (sticks centred, keys up).
     void ReleaseAll();
 
-    // Presses and releases at the middle of `widget`'s drawn rect: true when the hit test
-    // there reaches that widget and it is interactable (the release then clicks it).
+    // Presses and releases at the middle of `widget`'s drawn rect, as a finger's tap: true
+    // when the press reached that widget (an ad or a panel on top of it takes it instead).
     bool Tap(sky::GameObject& widget);
     // As Tap, for the object at `path` in the loaded scenes.
     bool Tap(const std::string& path);

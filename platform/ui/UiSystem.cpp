@@ -356,13 +356,23 @@ Component* ControlAt([[maybe_unused]] Graphic* hit) {
     return nullptr;
 }
 
+// Screen pixels per canvas unit of the root canvas an object is drawn on (1 outside one).
+float CanvasScaleOf(const GameObject& go) {
+    const Canvas* root = nullptr;
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (const Canvas* c = t->gameObject().GetComponent<Canvas>()) root = c;
+    float k = root ? root->scaleFactor() : 1.0f;
+    return k > 0 ? k : 1.0f;
+}
+
 void DriveControl([[maybe_unused]] Component* c, [[maybe_unused]] PointerEvent::Kind kind,
                   [[maybe_unused]] const Vector2& p) {
 #if SKY_HAS_INPUT
     using K = PointerEvent::Kind;
     if (auto* j = dynamic_cast<TouchJoystick*>(c)) {
-        if (kind == K::Down) j->OnPointerDown(p);
-        else if (kind == K::Move) j->OnDrag(p);
+        Vector2 units = p / CanvasScaleOf(j->gameObject());
+        if (kind == K::Down) j->OnPointerDown(units);
+        else if (kind == K::Move) j->OnDrag(units);
         else j->OnPointerUp();
     } else if (auto* b = dynamic_cast<TouchButton*>(c)) {
         if (kind == K::Down) b->SetDownState();
@@ -377,24 +387,34 @@ void DriveControl([[maybe_unused]] Component* c, [[maybe_unused]] PointerEvent::
 }  // namespace
 
 bool UiSystem::HandlePointer(const PointerEvent& e) {
+    m_taker = {};
     // Layers sit above every canvas, so the topmost one answers first.
     for (UiLayer* layer : std::vector<UiLayer*>(m_layers.rbegin(), m_layers.rend()))
-        if (layer->HandleLayerPointer(e)) return true;
+        if (layer->HandleLayerPointer(e)) {
+            m_taker.layer = layer;
+            return true;
+        }
+    auto took = [this](Component* c) {
+        if (c) m_taker.object.Reset(&c->gameObject());
+        return true;
+    };
     // A held on-screen control keeps its pointer until release, wherever it moves.
     if (auto it = m_controls.find(e.pointerId); it != m_controls.end() && e.kind != PointerEvent::Kind::Down) {
         Component* c = it->second.Get();
         if (e.kind == PointerEvent::Kind::Up) m_controls.erase(it);
         if (c) m_world.Guard(c, "touch control", [&] { DriveControl(c, e.kind, e.position); });
-        return true;
+        return took(c);
     }
     Graphic* hit = HitTest(e.position);
     if (e.kind == PointerEvent::Kind::Down)
         if (Component* c = ControlAt(hit)) {
             m_controls[e.pointerId].Reset(c);
             m_world.Guard(c, "touch control", [&] { DriveControl(c, e.kind, e.position); });
-            return true;
+            return took(c);
         }
     Selectable* under = hit ? hit->GetComponentInParent<Selectable>() : nullptr;
+    // A press that lands on a widget belongs to the widget even when it cannot respond now.
+    auto tookHit = [&] { return hit ? took(under ? static_cast<Component*>(under) : hit) : false; };
     auto guard = [&](Selectable* s, const char* what, auto&& f) { m_world.Guard(s, what, f); };
     switch (e.kind) {
     case PointerEvent::Kind::Down:
@@ -403,7 +423,7 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
             under->SetPressed(true);
             guard(under, "OnPointerDown", [&] { under->OnPointerDown(e.position); });
         }
-        return hit != nullptr;
+        return tookHit();
     case PointerEvent::Kind::Move: {
         if (e.pointerId == -1 && m_hovered.Get() != under) {
             if (Selectable* old = m_hovered.Get()) old->SetHovered(false);
@@ -414,23 +434,38 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
         if (it != m_captured.end())
             if (Selectable* s = it->second.Get()) {
                 guard(s, "OnDrag", [&] { s->OnDrag(e.position); });
-                return true;
+                return took(s);
             }
-        return hit != nullptr;
+        return tookHit();
     }
     case PointerEvent::Kind::Up: {
         auto it = m_captured.find(e.pointerId);
-        if (it == m_captured.end()) return hit != nullptr;
+        if (it == m_captured.end()) return tookHit();
         Selectable* s = it->second.Get();
         m_captured.erase(it);
         if (!s) return true;
         s->SetPressed(false);
         bool inside = under == s;
+        took(s);
         guard(s, "OnPointerUp", [&] { s->OnPointerUp(e.position, inside); });
         return true;
     }
     }
     return false;
+}
+
+void UiSystem::LateStep() {
+#if SKY_HAS_INPUT
+    Walk(
+        m_canvases,
+        [](GameObject& go, const Rect&, float, float, bool) {
+            if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled())
+                if (GameObject* knob = j->knob.Get())
+                    if (auto* rt = knob->GetComponent<RectTransform>()) rt->anchoredPosition = j->value() * j->movementRange;
+            return true;
+        },
+        [](GameObject&) {});
+#endif
 }
 
 void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {
