@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "game/autoplay/Autoplay.h"
 #include "game/flow/GameData.h"
+#include "platform/sdk/Services.h"
 #include "platform/control/ControlConsole.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
@@ -104,6 +105,9 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (!o.seed) world->console().Log("Skyline: random seed " + std::to_string(wo.seed) + " (repeat with --seed)");
 
     HeadlessRunner runner(*world, o.dt);
+    // The bot's run must repeat exactly for a seed: the sandboxed services then answer on the
+    // calling thread instead of their worker, so no notice lands on a frame of its own choosing.
+    if (o.autoplay) sky::sdk::Services::Of(*world).SetDefaultThreading(sky::sdk::Threading::Inline);
 
     std::filesystem::path sceneFile = world->assets().root() / "scenes" / (o.scene + ".json");
     std::error_code ec;
@@ -127,6 +131,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (o.autoplay) {
         skyline::autoplay::Options play;
         play.level = o.level;
+        if (const char* trace = std::getenv("SKYLINE_AUTOPLAY_TRACE")) play.traceEvery = std::atof(trace);
         // One level alone starts from a save in which that level is open, as a player who
         // had won the ones before it.
         if (o.level && skyline::GameData::UnlockedLevels() < *o.level) skyline::GameData::SetUnlockedLevels(*o.level);

@@ -161,6 +161,7 @@ int Run(sky::World& world, const std::function<void()>& frame, std::ostream& out
             return nullptr;
         };
         double nextDialogTap = 0;
+        double nextTrace = world.time.time;
         while (!result()) {
             if (world.time.time - started > options.levelTimeout || world.application.quitRequested) break;
             if (thinking) {
@@ -170,6 +171,10 @@ int Run(sky::World& world, const std::function<void()>& frame, std::ostream& out
                     if (lastStep != "done") s.Say("  step " + lastStep);
                 }
                 if (!thinking && !bot.failure().empty()) s.Say("  gave up: " + bot.failure());
+            }
+            if (options.traceEvery > 0 && world.time.time >= nextTrace) {
+                nextTrace = world.time.time + options.traceEvery;
+                s.Say("  " + bot.Report() + " step " + bot.CurrentStep());
             }
             // The rating dialog may come before the result panel; a player says "not now".
             if (sky::GameObject* notNow = NotNow(world); notNow && world.time.unscaledTime >= nextDialogTap) {

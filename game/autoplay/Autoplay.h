@@ -25,6 +25,8 @@ struct Options {
     std::filesystem::path hints;
     // Game seconds a level may take before the bot gives it up.
     double levelTimeout = 420;
+    // Game seconds between trace lines of the bot's state while it plays; 0 for none.
+    double traceEvery = 0;
 };
 
 // `frame` runs one frame of the world (the headless runner's fixed step). The first scene

@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace skyline::autoplay {
 
@@ -67,6 +68,25 @@ float LevelBot::Now() const { return float(m_world.time.time); }
 sky::Transform* LevelBot::Body() const {
     PlayerManager* players = PlayerManager::Instance();
     return players ? players->CurrentPlayer.Get() : nullptr;
+}
+
+std::string LevelBot::Report() const {
+    sky::Transform* body = Body();
+    if (!body) return "no body";
+    const Vector3 p = body->position();
+    char line[160];
+    auto* health = On<PlayerHealthManager>(body);
+    auto* character = On<ThirdPersonCharacter>(body);
+    auto* control = On<ThirdPersonUserControl>(body);
+    std::snprintf(line, sizeof line, "t %.1f at (%.1f, %.1f, %.1f)%s%s health %.0f phase %d aim (%.1f, %.1f, %.1f) %.0f off %.0f", Now(),
+                  p.x, p.y, p.z, character && character->m_IsGrounded ? " grounded" : "", control && control->IsClimbing ? " climbing" : "",
+                  health ? health->currentPlayerHealth : -1.0f, m_phase, m_aim.x, m_aim.y, m_aim.z, m_aimHealth, m_aimOff);
+    std::string out = line;
+    if (character && !character->m_IsGrounded) {
+        for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(p + Vector3{0, 0.5f, 0}, {0, -1, 0}, 1.0f, sky::LayerMask(~0u), sky::QueryTriggerInteraction::Collide))
+            if (hit.collider) out += " over " + hit.collider->gameObject().name() + "@" + std::to_string(hit.distance) + "/L" + std::to_string(hit.collider->gameObject().layer());
+    }
+    return out;
 }
 
 std::string LevelBot::CurrentStep() const {
@@ -201,7 +221,7 @@ Vector3 LevelBot::NextCorner(const Vector3& target) {
     return m_corners[m_corner];
 }
 
-LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprintJumps) {
+LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprintJumps, bool giveUpWhenStuck) {
     sky::Transform* body = Body();
     const Vector3 pos = body->position();
     const float dist = FlatDistance(pos, target);
@@ -214,11 +234,11 @@ LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprint
         m_lastProgress = Now();
     }
     const float stuck = Now() - m_lastProgress;
-    if (stuck > 20) return Fail("no progress towards the target for 20 s");
-    if (sprintJumps && stuck > 2.5f && !m_hands.Holding(KeyCode::Space)) {
-        // Hop over whatever the hero is caught on.
+    if (giveUpWhenStuck && stuck > 20) return Fail("no progress towards the target for 20 s");
+    if (sprintJumps && stuck > 2.5f && Now() >= m_nextDodge) {
+        // Hop over whatever the hero is caught on, every couple of seconds.
         m_hands.Hold(KeyCode::Space);
-        m_lastProgress = Now() - 1.0f;
+        m_nextDodge = Now() + 2.0f;
     }
     const Vector3 corner = NextCorner(target);
     // Slow down for the last metre so the hero does not overrun a small goal.
@@ -236,9 +256,10 @@ LevelBot::Status LevelBot::Climb(const Step& step) {
     auto* character = On<ThirdPersonCharacter>(body);
     if (!control || !character) return Fail("the current player is not the hero");
     const Vector3 w = wall->transform().position();
-    sky::Transform* building = wall->transform().parent();
-    Vector3 out = building ? FlatDir(building->position(), w) : -Flat(wall->transform().forward());
-    if (sky::Vec::SqrMagnitude(out) < 0.5f) out = {0, 0, -1};
+    // A climbable volume faces out of its wall (its forward axis points away from the face).
+    Vector3 out = Flat(wall->transform().forward());
+    if (sky::Vec::SqrMagnitude(out) < 0.25f) return Fail("the wall '" + step.to + "' does not face sideways");
+    out = sky::Vec::Normalized(out);
     const Vector3 pos = body->position();
     if (Now() - m_stepStart > 60) return Fail("the climb takes over a minute");
     switch (m_phase) {
@@ -394,12 +415,14 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     if (!character) return Fail("the current player is not the hero");
     const Vector3 pos = body->position();
 
-    // The nearest enemy still standing.
+    // Stay on one enemy until it is down, unless another is much closer: spreading blows
+    // over several lets all of them keep punching.
     sky::Transform* target = nullptr;
     AIController* brawler = nullptr;
     float best = 1e9f;
     auto consider = [&](sky::Transform* t, AIController* ai) {
         float d = sky::Vec::Distance(t->position(), pos);
+        if (t == m_target.Get()) d -= 3.0f;
         if (d < best) {
             best = d;
             target = t;
@@ -410,25 +433,33 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         if (!ai->IsDeadTarget()) consider(&ai->transform(), ai);
     for (EnemyHealthManager* gunman : group->GetComponentsInChildren<EnemyHealthManager>())
         if (!gunman->isDead) consider(&gunman->transform(), nullptr);
+    m_target = target;
+    if (target) best = sky::Vec::Distance(target->position(), pos);
     if (!target) {
         m_hands.Stick(0, 0);
         return untilEnd ? Status::Running : Status::Done;
     }
     if (Now() - m_stepStart > 240) return Fail("the fight lasts over four minutes");
 
+    m_aim = target->position();
+    m_aimHealth = brawler ? brawler->health : -1;
+    m_aimOff = SignedYaw(body->forward(), target->position() - pos);
     const Vector3 to = target->position() - pos;
-    const float reach = shoot ? 9.0f : 1.3f;
+    const float reach = shoot ? 9.0f : 1.05f;
     if (best > reach || std::fabs(to.y) > 2.0f) {
-        Walk(target->position(), reach * 0.8f, true);
+        Walk(target->position(), reach * 0.8f, /*sprintJumps=*/false, /*giveUpWhenStuck=*/false);
         return Status::Running;
     }
     m_hands.Stick(0, 0);
     const float now = Now();
+    const float off = SignedYaw(body->forward(), to);
     if (shoot) {
-        // Turn on the spot towards the gunman, then fire short bursts.
-        float off = SignedYaw(body->forward(), to);
-        if (std::fabs(off) > 6) {
-            SteerTowards(to, 0.15f);
+        // Turn on the spot until the muzzle points at the gunman, then fire short bursts.
+        sky::Transform* muzzle = body->Find("Gun/BulletSpawnPos");
+        const Vector3 line = target->position() - (muzzle ? muzzle->position() : pos);
+        const float aimOff = SignedYaw(body->forward(), line);
+        if (std::fabs(aimOff) > 1.5f) {
+            SteerTowards(line, std::clamp(std::fabs(aimOff) / 60.0f, 0.08f, 0.3f));
             m_hands.Release(KeyCode::LeftControl);
         } else if (now >= m_nextAttack) {
             m_hands.Hold(KeyCode::LeftControl);
@@ -446,6 +477,11 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         m_hands.Hold(KeyCode::Y);
         m_nextDodge = now + 3.0f;
         m_nextAttack = now + 0.8f;
+        return Status::Running;
+    }
+    if (std::fabs(off) > 30 || best < 0.6f) {
+        // Square up first: a blow thrown sideways lands on nobody.
+        SteerTowards(best < 0.6f ? -to : to, 0.25f);
         return Status::Running;
     }
     if (now >= m_nextAttack && character->m_IsGrounded) {

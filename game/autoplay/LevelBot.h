@@ -6,6 +6,7 @@
 #include "game/autoplay/Hands.h"
 #include "game/autoplay/LevelHints.h"
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 #include <string>
 
@@ -33,11 +34,13 @@ public:
     const std::string& failure() const { return m_failure; }
     // The step being played, for logs ("2 climb Missions/Mission3/Wall").
     std::string CurrentStep() const;
+    // One line on where the body is and how it fares, for traces of a run.
+    std::string Report() const;
 
 private:
     enum class Status { Running, Done, Failed };
     Status Play(const Step& step);
-    Status Walk(const sky::Vector3& target, float radius, bool sprintJumps);
+    Status Walk(const sky::Vector3& target, float radius, bool sprintJumps, bool giveUpWhenStuck = true);
     Status Climb(const Step& step);
     Status Zip(const Step& step);
     Status Swing(const Step& step);
@@ -80,6 +83,9 @@ private:
     int m_attackKey = 0;
     float m_replanAt = -1;
     sky::Vector3 m_planTarget{0, 0, 0};
+    sky::Vector3 m_aim{0, 0, 0};  // what the current move aims at, for reports
+    float m_aimHealth = 0, m_aimOff = 0;
+    sky::Ref<sky::Transform> m_target;  // the enemy being fought
     std::vector<sky::Vector3> m_corners;
     size_t m_corner = 0;
 };

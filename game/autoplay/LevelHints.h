@@ -8,7 +8,8 @@
 //
 // Moves ("do"):
 //   walk    follow nav-mesh paths to `to` (ground or rooftop), done within `radius` metres
-//   climb   run into the "ClimbWall" volume `to` and climb it out over the top
+//   climb   run into the "ClimbWall" volume `to` (its forward axis points out of the wall) and
+//           climb it out over the top
 //   zip     aim the camera at the rooftop edge point `to` and make the straight move there
 //   swing   run at `to` (the far side of a gap), jump off the edge and swing across on the
 //           rope, letting go after `seconds` on the rope (default 1)
