@@ -82,6 +82,7 @@ bool CityBuilder::Build() {
                     auto L = std::make_shared<const city::Layout>(std::move(*parsed));
                     const city::detail::Plan plan = city::detail::MakePlan(*L);
                     MakeObjects(*L, plan);
+                    for (const auto& rb : plan.roofBoxes) m_roofBoxes.push_back({rb.box.centre, rb.box.size});
                     for (const auto& [name, pose] : plan.anchors) m_anchors[name] = {pose.position, pose.heading};
                     m_layout = std::move(L);
                     m_error.clear();
@@ -217,8 +218,22 @@ void CityBuilder::BakeNavMesh() {
     s.cellHeight = 0.2f;
     s.tileSize = 64;
     s.minRegionArea = 4.0f;
+    // Recast sees the walls and the roof of a building, not its solid inside, so the lot
+    // under every closed building would bake as a walkable room. A ceiling just above the
+    // street inside each footprint (and inside each rooftop box) leaves too little headroom
+    // for an agent there; it faces down, so it is never walkable itself.
+    sky::NavMeshGeometry geometry;
+    nav.geometrySource().Collect(world(), s, geometry);
+    const float headroom = std::min(1.0f, s.agentHeight * 0.5f);
+    auto ceiling = [&](city::Rect r, float y) {
+        r = r.Grown(-0.05f);
+        geometry.AddQuad({r.min.x, y, r.min.y}, {r.max.x, y, r.min.y}, {r.max.x, y, r.max.y}, {r.min.x, y, r.max.y});
+    };
+    for (const city::Building& b : m_layout->buildings) ceiling(b.rect(), m_layout->streets.kerb + headroom);
+    for (const auto& rb : m_roofBoxes)
+        ceiling(city::Rect::Centred({rb.centre.x, rb.centre.z}, {rb.size.x, rb.size.z}), rb.centre.y - rb.size.y * 0.5f + headroom);
     const std::string name = navCacheName();
-    nav.Bake(s, name);
+    nav.Bake(s, geometry, name);
     // An older layout's cache can never match again: drop it rather than let files pile up.
     const auto& dir = nav.cacheDirectory();
     std::error_code ec;

@@ -11,12 +11,14 @@
 // and kept in error(). The same layout always builds the same city.
 #include "game/city/CityAnchor.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sky {
 template <class T> class TypeBuilder;
@@ -60,6 +62,10 @@ private:
     void MakeObjects(const city::Layout& L, const city::detail::Plan& plan);
     std::shared_ptr<const city::Layout> m_layout;
     std::map<std::string, CityAnchorPose, std::less<>> m_anchors;
+    struct Solid {
+        sky::Vector3 centre, size;
+    };
+    std::vector<Solid> m_roofBoxes;  // rooftop boxes, for the nav bake
     std::string m_error;
     bool m_baked = false;
 };
