@@ -192,6 +192,25 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         system->despawnDistance = L.traffic.despawnDistance;
     }
 
+    // Every anchor as an empty object too ("City/Anchors/Landmark/ClockTower/Roof"), so the
+    // control console and scene tools can reach the places by path.
+    sky::GameObject& anchors = child("Anchors", root);
+    for (const auto& [name, pose] : plan.anchors) {
+        sky::Transform* parent = &anchors.transform();
+        size_t from = 0;
+        while (from <= name.size()) {
+            const size_t slash = std::min(name.find('/', from), name.size());
+            const std::string part = name.substr(from, slash - from);
+            sky::Transform* next = nullptr;
+            for (int i = 0; i < parent->childCount(); ++i)
+                if (parent->GetChild(i)->gameObject().name() == part) next = parent->GetChild(i);
+            if (!next) next = &child(part, parent, parent->position()).transform();
+            parent = next;
+            from = slash + 1;
+        }
+        parent->SetPositionAndRotation(pose.position, Yaw(pose.heading));
+    }
+
     sky::GameObject& drawing = child("Drawing", root);
     auto* renderer = drawing.AddComponent<CityRenderer>();
     renderer->SetVisuals(SharedVisuals(L, plan));
