@@ -18,14 +18,16 @@ struct Builder {
     std::vector<sky::MeshVertex> v;
     std::vector<uint32_t> i;
 
-    // Corners in order round the quad; the winding follows `n` whichever way they run.
+    // Corners in order round the quad; the winding follows `n` whichever way they run. The
+    // renderer's front faces wind clockwise seen from outside in world space (its view flips
+    // the left-handed frame), as the primitive meshes do.
     void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n, Vector2 ua, Vector2 ub, Vector2 uc, Vector2 ud) {
         const uint32_t base = static_cast<uint32_t>(v.size());
         v.push_back({a, n, ua});
         v.push_back({b, n, ub});
         v.push_back({c, n, uc});
         v.push_back({d, n, ud});
-        const bool forward = glm::dot(glm::cross(b - a, c - a), n) >= 0;
+        const bool forward = glm::dot(glm::cross(b - a, c - a), n) <= 0;
         if (forward) i.insert(i.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         else i.insert(i.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
     }

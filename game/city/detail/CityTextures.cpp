@@ -167,9 +167,9 @@ std::shared_ptr<sky::Texture> MakePavementTexture(uint32_t seed) {
         for (int x = 0; x < img.w; ++x) {
             const int sx = x / slab, sy = y / slab;
             const bool joint = x % slab == 0 || y % slab == 0;
-            float k = 0.62f + 0.06f * Rand(seed, sx + 17, sy) + 0.05f * Rand(seed, x, y);
-            if (joint) k *= 0.72f;
-            img.Set(x, y, {k, k * 0.98f, k * 0.94f, 1});
+            float k = 0.50f + 0.05f * Rand(seed, sx + 17, sy) + 0.04f * Rand(seed, x, y);
+            if (joint) k *= 0.82f;
+            img.Set(x, y, {k, k * 0.97f, k * 0.92f, 1});
         }
     return img.Make();
 }
