@@ -3,6 +3,7 @@
 #include "game/flow/FlowModule.h"
 #include "game/player/PlayerModule.h"
 #include "game/enemies/EnemiesModule.h"
+#include "game/city/CityModule.h"
 
 #include "monetisation/VantoraModule.h"
 #include "platform/physics/PhysicsModule.h"
@@ -39,6 +40,7 @@ void RegisterModules(Registry& registry) {
     skyline::RegisterPlayerModule(registry);  // before flow: its stand-in PlayerManager steps aside
     skyline::RegisterFlowModule(registry);
     skyline::RegisterEnemiesModule(registry);
+    skyline::RegisterCityModule(registry);
 }
 
 }  // namespace sky::app

@@ -1,0 +1,295 @@
+#include "game/city/CityBuilder.h"
+
+#include "game/city/CityLayout.h"
+#include "game/city/CityRenderer.h"
+#include "game/city/detail/CityMeshes.h"
+#include "game/city/detail/CityPlan.h"
+#include "game/player/StraightMoveBuilding.h"
+#include "platform/core/Console.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/packages/TrafficSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/reflect/Registry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+namespace skyline {
+
+namespace {
+
+using sky::Vector3;
+
+// Layer of the climb volumes: "Ignore Raycast", so aiming and the ground probe pass through.
+constexpr int kClimbLayer = 2;
+
+sky::Quaternion Yaw(float degrees) { return sky::Quat::Euler(sky::Vector3(0, degrees, 0)); }
+
+// The drawn meshes of a layout are shared by every world that builds it (tests and benchmarks
+// build the same city many times; a window builds it once).
+std::shared_ptr<const city::detail::CityVisuals> SharedVisuals(const city::Layout& L, const city::detail::Plan& plan) {
+    static std::mutex mutex;
+    static std::map<uint64_t, std::weak_ptr<const city::detail::CityVisuals>> cache;
+    std::lock_guard lock(mutex);
+    if (auto hit = cache[L.hash].lock()) return hit;
+    auto made = std::make_shared<const city::detail::CityVisuals>(city::detail::MakeVisuals(L, plan));
+    cache[L.hash] = made;
+    return made;
+}
+
+sky::BoxCollider& AddBox(sky::GameObject& go, Vector3 centre, Vector3 size) {
+    auto* box = go.AddComponent<sky::BoxCollider>();
+    box->SetCenter(centre);
+    box->SetSize(size);
+    return *box;
+}
+
+}  // namespace
+
+bool CityBuilder::Build() {
+    if (m_layout) return true;
+    sky::World& w = world();
+    const std::filesystem::path file = w.assets().Resolve(layout);
+    if (file.empty()) {
+        m_error = "CityBuilder: layout path \"" + layout + "\" is not a content path";
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            m_error = layout + ": cannot read the city layout";
+        } else {
+            std::stringstream text;
+            text << in.rdbuf();
+            nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+            if (doc.is_discarded()) {
+                m_error = layout + ": not valid JSON";
+            } else {
+                auto exists = [&](const std::string& p) {
+                    std::error_code ec;
+                    auto f = w.assets().Resolve(p);
+                    return !f.empty() && std::filesystem::is_regular_file(f, ec);
+                };
+                auto parsed = city::ParseLayout(doc, layout, exists, m_error);
+                if (parsed) {
+                    auto L = std::make_shared<const city::Layout>(std::move(*parsed));
+                    const city::detail::Plan plan = city::detail::MakePlan(*L);
+                    MakeObjects(*L, plan);
+                    for (const auto& rb : plan.roofBoxes) m_roofBoxes.push_back({rb.box.centre, rb.box.size});
+                    for (const auto& [name, pose] : plan.anchors) m_anchors[name] = {pose.position, pose.heading};
+                    m_layout = std::move(L);
+                    m_error.clear();
+                }
+            }
+        }
+    }
+    if (!m_layout) {
+        w.console().Error(m_error);
+        return false;
+    }
+    // Anchored objects that woke before the city place themselves now.
+    for (CityAnchor* a : w.FindObjectsOfType<CityAnchor>(true))
+        if (!a->placed()) a->Place();
+    return true;
+}
+
+void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& plan) {
+    sky::World& w = world();
+    sky::Transform* root = &transform();
+    auto child = [&](const std::string& name, sky::Transform* parent, Vector3 at = Vector3(0)) -> sky::GameObject& {
+        sky::GameObject& go = w.CreateGameObject(name, parent);
+        go.transform().SetPosition(at);
+        return go;
+    };
+
+    // The ground: a thick slab whose top is the road surface, then the raised blocks.
+    sky::GameObject& ground = child("Ground", root);
+    const city::Rect g = L.ground;
+    AddBox(ground, {g.centre().x, -0.5f, g.centre().y}, {g.size().x, 1.0f, g.size().y});
+    sky::GameObject& slabs = child("Blocks", root);
+    for (size_t i = 0; i < plan.slabs.size(); ++i) {
+        const city::Rect& r = plan.slabs[i];
+        sky::GameObject& s = child("Block" + std::to_string(i), &slabs.transform());
+        AddBox(s, {r.centre().x, L.streets.kerb * 0.5f, r.centre().y}, {r.size().x, L.streets.kerb, r.size().y});
+    }
+
+    sky::GameObject& buildings = child("Buildings", root);
+    std::vector<sky::GameObject*> byIndex;
+    for (size_t i = 0; i < L.buildings.size(); ++i) {
+        const city::Building& b = L.buildings[i];
+        sky::GameObject& go = child(b.name, &buildings.transform(), {b.at.x, 0, b.at.y});
+        AddBox(go, {0, b.height * 0.5f, 0}, {b.size.x, b.height, b.size.y});
+        auto* edges = go.AddComponent<StraightMoveBuilding>();
+        const auto& points = plan.edges[i];
+        for (size_t k = 0; k < points.size(); ++k) {
+            sky::GameObject& e = child("Edge" + std::to_string(k), &go.transform(), points[k]);
+            edges->transformList.emplace_back(&e.transform());
+        }
+        byIndex.push_back(&go);
+    }
+    for (size_t k = 0; k < plan.roofBoxes.size(); ++k) {
+        const auto& rb = plan.roofBoxes[k];
+        sky::GameObject& parent = *byIndex[static_cast<size_t>(rb.building)];
+        sky::GameObject& go = child("Roof" + std::to_string(k), &parent.transform(), rb.box.centre);
+        AddBox(go, {0, 0, 0}, rb.box.size);
+    }
+    for (const city::ClimbWall& c : L.climbWalls) {
+        const auto v = city::detail::MakeClimbVolume(L, c);
+        sky::GameObject* parent = nullptr;
+        for (size_t i = 0; i < L.buildings.size(); ++i)
+            if (L.buildings[i].name == c.building) parent = byIndex[i];
+        sky::GameObject& go = child("ClimbWall_" + c.name, &parent->transform(), v.centre);
+        go.SetTag("ClimbWall");
+        go.SetLayer(kClimbLayer);
+        AddBox(go, {0, 0, 0}, v.size).SetIsTrigger(true);
+    }
+
+    sky::GameObject& props = child("Props", root);
+    for (size_t k = 0; k < plan.props.size(); ++k) {
+        const auto& p = plan.props[k];
+        if (p.kind == city::PropKind::Template) {
+            w.Instantiate(sky::Template{p.templatePath}, p.position, Yaw(p.heading), &props.transform());
+            continue;
+        }
+        if (p.solid.size.x <= 0) continue;
+        sky::GameObject& go = child("Prop" + std::to_string(k), &props.transform(), p.solid.centre);
+        AddBox(go, {0, 0, 0}, p.solid.size);
+    }
+
+    sky::GameObject& cars = child("ParkedCars", root);
+    for (const city::ParkedCar& c : L.parkedCars) {
+        sky::GameObject* car = w.Instantiate(sky::Template{"templates/player/ParkedCar.json"}, {c.at.x, 0, c.at.y}, Yaw(c.heading),
+                                             &cars.transform());
+        if (car) car->SetName(c.name);
+    }
+
+    sky::GameObject& traffic = child("Traffic", root);
+    std::vector<sky::Ref<sky::TrafficLane>> lanes;
+    for (const city::Lane& l : L.lanes) {
+        sky::GameObject& go = child(l.name, &traffic.transform());
+        auto* lane = go.AddComponent<sky::TrafficLane>();
+        lane->speedLimit = l.speed;
+        lane->loop = true;
+        for (size_t k = 0; k < l.points.size(); ++k) {
+            sky::GameObject& p = child("P" + std::to_string(k), &go.transform(), {l.points[k].x, 0, l.points[k].y});
+            lane->points.emplace_back(&p.transform());
+        }
+        lanes.emplace_back(lane);
+    }
+    if (!lanes.empty() && L.traffic.maxCars > 0) {
+        auto* system = traffic.AddComponent<sky::TrafficSystem>();
+        system->carTemplates = {sky::Template{L.traffic.templatePath}};
+        system->lanes = lanes;
+        system->maxCars = L.traffic.maxCars;
+        system->spawnDistance = L.traffic.spawnDistance;
+        system->despawnDistance = L.traffic.despawnDistance;
+    }
+
+    // Every anchor as an empty object too ("City/Anchors/Landmark/ClockTower/Roof"), so the
+    // control console and scene tools can reach the places by path.
+    sky::GameObject& anchors = child("Anchors", root);
+    for (const auto& [name, pose] : plan.anchors) {
+        sky::Transform* parent = &anchors.transform();
+        size_t from = 0;
+        while (from <= name.size()) {
+            const size_t slash = std::min(name.find('/', from), name.size());
+            const std::string part = name.substr(from, slash - from);
+            sky::Transform* next = nullptr;
+            for (int i = 0; i < parent->childCount(); ++i)
+                if (parent->GetChild(i)->gameObject().name() == part) next = parent->GetChild(i);
+            if (!next) next = &child(part, parent, parent->position()).transform();
+            parent = next;
+            from = slash + 1;
+        }
+        parent->SetPositionAndRotation(pose.position, Yaw(pose.heading));
+    }
+
+    sky::GameObject& drawing = child("Drawing", root);
+    auto* renderer = drawing.AddComponent<CityRenderer>();
+    renderer->SetVisuals(SharedVisuals(L, plan));
+}
+
+std::string CityBuilder::navCacheName() const {
+    if (!m_layout) return {};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "City-%016llx", static_cast<unsigned long long>(m_layout->hash));
+    return buf;
+}
+
+void CityBuilder::BakeNavMesh() {
+    if (!m_layout || m_baked) return;
+    m_baked = true;
+    auto& nav = world().System<sky::NavigationSystem>();
+    sky::NavMeshBuildSettings s;
+    // Street-scale voxels: kerbs (0.15 m) step, doorways and alleys stay open, and the whole
+    // district bakes in well under a second on a desktop.
+    s.agentRadius = 0.5f;
+    s.agentHeight = 2.0f;
+    s.stepHeight = 0.4f;
+    s.cellSize = 0.3f;
+    s.cellHeight = 0.2f;
+    s.tileSize = 64;
+    s.minRegionArea = 4.0f;
+    // Recast sees the walls and the roof of a building, not its solid inside, so the lot
+    // under every closed building would bake as a walkable room. A ceiling just above the
+    // street inside each footprint (and inside each rooftop box) leaves too little headroom
+    // for an agent there; it faces down, so it is never walkable itself.
+    sky::NavMeshGeometry geometry;
+    nav.geometrySource().Collect(world(), s, geometry);
+    const float headroom = std::min(1.0f, s.agentHeight * 0.5f);
+    auto ceiling = [&](city::Rect r, float y) {
+        r = r.Grown(-0.05f);
+        geometry.AddQuad({r.min.x, y, r.min.y}, {r.max.x, y, r.min.y}, {r.max.x, y, r.max.y}, {r.min.x, y, r.max.y});
+    };
+    for (const city::Building& b : m_layout->buildings) ceiling(b.rect(), m_layout->streets.kerb + headroom);
+    for (const auto& rb : m_roofBoxes)
+        ceiling(city::Rect::Centred({rb.centre.x, rb.centre.z}, {rb.size.x, rb.size.z}), rb.centre.y - rb.size.y * 0.5f + headroom);
+    const std::string name = navCacheName();
+    nav.Bake(s, geometry, name);
+    // An older layout's cache can never match again: drop it rather than let files pile up.
+    const auto& dir = nav.cacheDirectory();
+    std::error_code ec;
+    if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("City-", 0) == 0 && entry.path().extension() == ".navmesh" && file != name + ".navmesh")
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+std::optional<CityAnchorPose> CityBuilder::FindAnchor(std::string_view name) const {
+    auto it = m_anchors.find(name);
+    if (it == m_anchors.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> CityBuilder::AnchorNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, pose] : m_anchors) out.push_back(name);
+    return out;
+}
+
+void CityBuilder::Awake() { Build(); }
+
+void CityBuilder::Start() {
+    if (navMesh) BakeNavMesh();
+}
+
+void CityBuilder::OnDestroy() {
+    // The mesh was baked for this city; a later scene must not find its streets.
+    if (m_baked)
+        if (auto* nav = world().FindSystem<sky::NavigationSystem>()) nav->Clear();
+}
+
+void CityBuilder::Reflect(sky::TypeBuilder<CityBuilder>& t) {
+    t.Field("layout", &CityBuilder::layout).Field("navMesh", &CityBuilder::navMesh).Op("BakeNavMesh", &CityBuilder::BakeNavMesh);
+}
+
+}  // namespace skyline
