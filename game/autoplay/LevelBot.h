@@ -82,6 +82,10 @@ private:
     float m_nextDodge = 0;
     int m_attackKey = 0;
     float m_replanAt = -1;
+    float m_sidestepUntil = 0;
+    float m_lastMove = 0;
+    sky::Vector3 m_lastPos{0, 0, 0};
+    float m_sidestepSign = 1;
     sky::Vector3 m_planTarget{0, 0, 0};
     sky::Vector3 m_aim{0, 0, 0};  // what the current move aims at, for reports
     float m_aimHealth = 0, m_aimOff = 0;
