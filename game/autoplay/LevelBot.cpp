@@ -108,6 +108,7 @@ void LevelBot::NewStep() {
     m_replanAt = -1;
     m_corners.clear();
     m_corner = 0;
+    m_stepObject.Reset(nullptr);
 }
 
 LevelBot::Status LevelBot::Fail(const std::string& why) {
@@ -131,6 +132,18 @@ bool LevelBot::Tick() {
     switch (Play(m_hint.steps[m_step])) {
     case Status::Running: return true;
     case Status::Failed: m_hands.ReleaseAll(); return false;
+    case Status::Fell: {
+        m_hands.ReleaseAll();
+        size_t back = m_step;
+        while (back > 0 && m_hint.steps[back].move != Move::Climb) --back;
+        if (m_hint.steps[back].move != Move::Climb || ++m_rewinds > 5) {
+            m_failure = "step " + CurrentStep() + ": fell and found no way back up";
+            return false;
+        }
+        m_step = back;
+        NewStep();
+        return true;
+    }
     case Status::Done:
         m_hands.ReleaseAll();
         ++m_step;
@@ -140,8 +153,14 @@ bool LevelBot::Tick() {
     return true;
 }
 
+sky::GameObject* LevelBot::StepObject(const Step& step) {
+    // Looked up once per step: a path search through the city every frame is not free.
+    if (!m_stepObject || !m_stepObject->activeInHierarchy()) m_stepObject.Reset(m_world.Find(step.to));
+    return m_stepObject.Get();
+}
+
 bool LevelBot::TargetOf(const Step& step, Vector3& out) {
-    sky::GameObject* go = m_world.Find(step.to);
+    sky::GameObject* go = StepObject(step);
     if (!go) return false;
     out = go->transform().position() + step.offset;
     return true;
@@ -290,7 +309,7 @@ LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprint
 
 LevelBot::Status LevelBot::Climb(const Step& step) {
     // `to` stands at the foot of the wall and faces it (a city's Climb/<face>/Base anchor).
-    sky::GameObject* foot = m_world.Find(step.to);
+    sky::GameObject* foot = StepObject(step);
     if (!foot) return Fail("no foot of a wall '" + step.to + "'");
     sky::Transform* body = Body();
     auto* control = On<ThirdPersonUserControl>(body);
@@ -344,7 +363,7 @@ LevelBot::Status LevelBot::Climb(const Step& step) {
 // ---- straight moves --------------------------------------------------------------------------
 
 LevelBot::Status LevelBot::Zip(const Step& step) {
-    sky::GameObject* aimAt = m_world.Find(step.to);
+    sky::GameObject* aimAt = StepObject(step);
     if (!aimAt) return Fail("no edge point or building '" + step.to + "'");
     sky::Transform* body = Body();
     // A building: the edge point of its list nearest to the hero, as a player picks the near rim.
@@ -462,7 +481,7 @@ LevelBot::Status LevelBot::Jump(const Step& step) {
 // ---- fights ----------------------------------------------------------------------------------
 
 LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
-    sky::GameObject* group = m_world.Find(step.to);
+    sky::GameObject* group = StepObject(step);
     if (!group) return Fail("no enemy group '" + step.to + "'");
     sky::Transform* body = Body();
     auto* character = On<ThirdPersonCharacter>(body);
@@ -499,7 +518,9 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     m_aimHealth = brawler ? brawler->health : -1;
     m_aimOff = SignedYaw(body->forward(), target->position() - pos);
     const Vector3 to = target->position() - pos;
-    const float reach = shoot ? 9.0f : 1.05f;
+    // Knocked off the roof the fight is on: climb back up.
+    if (to.y > 3.0f && character->m_IsGrounded) return Status::Fell;
+    const float reach = shoot ? std::max(step.radius, 9.0f) : 1.05f;
     // A gunman behind a lamp post or a car cannot be shot from here: close in until the line
     // from the muzzle reaches him.
     bool blocked = false;
@@ -513,7 +534,7 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
             hit.collider && !hit.collider->transform().IsChildOf(*target) && !target->IsChildOf(hit.collider->transform()))
             blocked = true;
     }
-    if (best > reach || std::fabs(to.y) > 2.0f || (blocked && best > 2.5f)) {
+    if (best > reach || (!shoot && std::fabs(to.y) > 2.0f) || (blocked && best > 2.5f)) {
         Walk(target->position(), reach * 0.8f, /*sprintJumps=*/true, /*giveUpWhenStuck=*/false);
         return Status::Running;
     }
