@@ -129,6 +129,13 @@ bool LevelBot::Tick() {
         return false;
     }
     if (!Body()) return true;  // between rigs: nothing to steer for a moment
+    // Caught on a wall while doing something else (a roof edge's climb volume reaches over the
+    // roof): climb out over the top, where every such wall leads.
+    if (auto* control = On<ThirdPersonUserControl>(Body());
+        control && control->IsClimbing && m_hint.steps[m_step].move != Move::Climb) {
+        m_hands.Stick(0, 1);
+        return true;
+    }
     switch (Play(m_hint.steps[m_step])) {
     case Status::Running: return true;
     case Status::Failed: m_hands.ReleaseAll(); return false;
