@@ -12,6 +12,8 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/packages/TrafficSystem.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/TriangleMesh.h"
 #include "platform/reflect/Registry.h"
 
 #include <nlohmann/json.hpp>
@@ -44,6 +46,23 @@ std::shared_ptr<const city::detail::CityVisuals> SharedVisuals(const city::Layou
     auto made = std::make_shared<const city::detail::CityVisuals>(city::detail::MakeVisuals(L, plan));
     cache[L.hash] = made;
     return made;
+}
+
+// Twelve triangles of a box, wound so that (v1 - v0) x (v2 - v0) points out of it.
+void AddSolidBox(sky::TriangleMesh& mesh, Vector3 centre, Vector3 size) {
+    const Vector3 h = size * 0.5f;
+    const int base = static_cast<int>(mesh.vertices.size());
+    for (int i = 0; i < 8; ++i)
+        mesh.vertices.push_back(centre + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : faces) {
+        int q[4] = {base + f[0], base + f[1], base + f[2], base + f[3]};
+        const Vector3 n = glm::cross(mesh.vertices[static_cast<size_t>(q[1])] - mesh.vertices[static_cast<size_t>(q[0])],
+                                     mesh.vertices[static_cast<size_t>(q[2])] - mesh.vertices[static_cast<size_t>(q[0])]);
+        const Vector3 out = (mesh.vertices[static_cast<size_t>(q[0])] + mesh.vertices[static_cast<size_t>(q[2])]) * 0.5f - centre;
+        if (glm::dot(n, out) < 0) std::swap(q[1], q[3]);
+        mesh.indices.insert(mesh.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+    }
 }
 
 sky::BoxCollider& AddBox(sky::GameObject& go, Vector3 centre, Vector3 size) {
@@ -134,11 +153,11 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         }
         byIndex.push_back(&go);
     }
-    for (size_t k = 0; k < plan.roofBoxes.size(); ++k) {
-        const auto& rb = plan.roofBoxes[k];
-        sky::GameObject& parent = *byIndex[static_cast<size_t>(rb.building)];
-        sky::GameObject& go = child("Roof" + std::to_string(k), &parent.transform(), rb.box.centre);
-        AddBox(go, {0, 0, 0}, rb.box.size);
+    // Rooftop boxes are colliders of their building itself, so a straight move aimed at a
+    // water tank still finds the building's edge list.
+    for (const auto& rb : plan.roofBoxes) {
+        sky::GameObject& building = *byIndex[static_cast<size_t>(rb.building)];
+        AddBox(building, rb.box.centre - building.transform().position(), rb.box.size);
     }
     for (const city::ClimbWall& c : L.climbWalls) {
         const auto v = city::detail::MakeClimbVolume(L, c);
@@ -151,17 +170,18 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         AddBox(go, {0, 0, 0}, v.size).SetIsTrigger(true);
     }
 
+    // The street furniture is hundreds of small solids: one static triangle mesh for all of
+    // them keeps the physics world (and every per-object scan of the scene) small.
     sky::GameObject& props = child("Props", root);
-    for (size_t k = 0; k < plan.props.size(); ++k) {
-        const auto& p = plan.props[k];
+    auto solids = std::make_shared<sky::TriangleMesh>();
+    for (const auto& p : plan.props) {
         if (p.kind == city::PropKind::Template) {
             w.Instantiate(sky::Template{p.templatePath}, p.position, Yaw(p.heading), &props.transform());
             continue;
         }
-        if (p.solid.size.x <= 0) continue;
-        sky::GameObject& go = child("Prop" + std::to_string(k), &props.transform(), p.solid.centre);
-        AddBox(go, {0, 0, 0}, p.solid.size);
+        if (p.solid.size.x > 0) AddSolidBox(*solids, p.solid.centre, p.solid.size);
     }
+    if (solids->triangleCount() > 0) props.AddComponent<sky::MeshCollider>()->SetMesh(std::move(solids));
 
     sky::GameObject& cars = child("ParkedCars", root);
     for (const city::ParkedCar& c : L.parkedCars) {
@@ -223,13 +243,10 @@ std::string CityBuilder::navCacheName() const {
     return buf;
 }
 
-void CityBuilder::BakeNavMesh() {
-    if (!m_layout || m_baked) return;
-    m_baked = true;
-    auto& nav = world().System<sky::NavigationSystem>();
-    sky::NavMeshBuildSettings s;
-    // Street-scale voxels: kerbs (0.15 m) step, doorways and alleys stay open, and the whole
-    // district bakes in well under a second on a desktop.
+void CityBuilder::MakeNavMeshInput(sky::NavMeshBuildSettings& s, sky::NavMeshGeometry& geometry) {
+    s = {};
+    // Street-scale voxels: kerbs (0.15 m) are stepped over, alleys stay open, and the whole
+    // district bakes in about a second.
     s.agentRadius = 0.5f;
     s.agentHeight = 2.0f;
     s.stepHeight = 0.4f;
@@ -237,12 +254,14 @@ void CityBuilder::BakeNavMesh() {
     s.cellHeight = 0.2f;
     s.tileSize = 64;
     s.minRegionArea = 4.0f;
+    geometry.Clear();
+    if (!m_layout) return;
+    auto& nav = world().System<sky::NavigationSystem>();
+    nav.geometrySource().Collect(world(), s, geometry);
     // Recast sees the walls and the roof of a building, not its solid inside, so the lot
     // under every closed building would bake as a walkable room. A ceiling just above the
     // street inside each footprint (and inside each rooftop box) leaves too little headroom
     // for an agent there; it faces down, so it is never walkable itself.
-    sky::NavMeshGeometry geometry;
-    nav.geometrySource().Collect(world(), s, geometry);
     const float headroom = std::min(1.0f, s.agentHeight * 0.5f);
     auto ceiling = [&](city::Rect r, float y) {
         r = r.Grown(-0.05f);
@@ -251,6 +270,15 @@ void CityBuilder::BakeNavMesh() {
     for (const city::Building& b : m_layout->buildings) ceiling(b.rect(), m_layout->streets.kerb + headroom);
     for (const auto& rb : m_roofBoxes)
         ceiling(city::Rect::Centred({rb.centre.x, rb.centre.z}, {rb.size.x, rb.size.z}), rb.centre.y - rb.size.y * 0.5f + headroom);
+}
+
+void CityBuilder::BakeNavMesh() {
+    if (!m_layout || m_baked) return;
+    m_baked = true;
+    auto& nav = world().System<sky::NavigationSystem>();
+    sky::NavMeshBuildSettings s;
+    sky::NavMeshGeometry geometry;
+    MakeNavMeshInput(s, geometry);
     const std::string name = navCacheName();
     nav.Bake(s, geometry, name);
     // An older layout's cache can never match again: drop it rather than let files pile up.
