@@ -258,6 +258,8 @@ struct Parser {
             p.name = o.String("name");
             o.SetName(p.name);
             NeedName(p.name, o.where());
+            p.kind = EnumOf<PlazaKind>(o.String("kind", std::string("plaza")), {{"plaza", PlazaKind::Plaza}, {"park", PlazaKind::Park}},
+                                       Label(o.at("kind"), p.name), "kind of plaza");
             p.at = Vec2(o.Need("at"), o.at("at"));
             p.size = Vec2(o.Need("size"), o.at("size"));
             o.Done();

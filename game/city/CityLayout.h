@@ -66,8 +66,12 @@ struct Building {
     Rect rect() const { return Rect::Centred(at, size); }
 };
 
+// A paved square, or a park: lawns quartered by paved paths inside a paved rim.
+enum class PlazaKind { Plaza, Park };
+
 struct Plaza {
     std::string name;
+    PlazaKind kind = PlazaKind::Plaza;
     sky::Vector2 at{0, 0}, size{10, 10};
     Rect rect() const { return Rect::Centred(at, size); }
 };

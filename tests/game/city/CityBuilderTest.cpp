@@ -140,8 +140,8 @@ TEST(CityBuilder, DrawsInBoundedMeshesWhateverTheBuildingCount) {
     BuiltCity c(false);
     auto* renderer = c.world->Find("City/Drawing")->GetComponent<CityRenderer>();
     ASSERT_TRUE(renderer && renderer->visuals());
-    const size_t surfaces = c.layout().styles.size() + 5;
-    const size_t chunks = 25;  // 660 m of ground in 160 m chunks: 5 x 5
+    const size_t surfaces = c.layout().styles.size() + 6;  // facades, shops, roofs, palette, asphalt, paving, grass
+    const size_t chunks = 9;                                // 660 m of ground in 220 m chunks: 3 x 3
     EXPECT_LE(renderer->visuals()->pieces.size(), surfaces * chunks);
     EXPECT_LT(renderer->visuals()->pieces.size(), c.layout().buildings.size());
 }
