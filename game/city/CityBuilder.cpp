@@ -205,7 +205,7 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
     }
     if (!lanes.empty() && L.traffic.maxCars > 0) {
         auto* system = traffic.AddComponent<sky::TrafficSystem>();
-        system->carTemplates = {sky::Template{L.traffic.templatePath}};
+        for (const std::string& t : L.traffic.templates) system->carTemplates.push_back(sky::Template{t});
         system->lanes = lanes;
         system->maxCars = L.traffic.maxCars;
         system->spawnDistance = L.traffic.spawnDistance;

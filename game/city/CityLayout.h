@@ -105,7 +105,8 @@ struct Lane {
 
 struct Traffic {
     int maxCars = 12;
-    std::string templatePath = "templates/player/TrafficCar.json";
+    // Car templates, one picked at random for each car.
+    std::vector<std::string> templates{"templates/player/TrafficCar.json"};
     float spawnDistance = 30, despawnDistance = 120;
 };
 
