@@ -221,6 +221,25 @@ TEST(CityAnchor, PlacesItsObjectAtTheAnchorBeforeOrAfterTheCityIsBuilt) {
     EXPECT_TRUE(world.console().Contains("CityAnchor on 'Lost': the city has no anchor \"Landmark/Atlantis/Roof\""));
 }
 
+TEST(CityAnchor, ASleepingObjectIsPlacedAtBuildAndKeepsLaterMovesWhenItWakes) {
+    sky::World world(CityWorldOptions());
+    sky::GameObject& mission = world.CreateGameObject("Mission");
+    mission.SetActive(false);  // a mission waiting for its turn
+    sky::GameObject& goal = world.CreateGameObject("Goal", &mission.transform());
+    goal.AddComponent<CityAnchor>()->anchor = "Gunmen/Roof3";
+    sky::GameObject& city = world.CreateGameObject("City");
+    city.SetActive(false);
+    city.AddComponent<CityBuilder>()->navMesh = false;
+    city.SetActive(true);
+    const auto roof = FindCityAnchor(world, "Gunmen/Roof3");
+    ASSERT_TRUE(roof);
+    EXPECT_EQ(goal.transform().position(), roof->position);
+    goal.transform().SetPosition(roof->position + sky::Vector3(0, 0, 3));  // moved by the mission's set-up
+    mission.SetActive(true);
+    world.Step(1);
+    EXPECT_EQ(goal.transform().position(), roof->position + sky::Vector3(0, 0, 3));
+}
+
 TEST(CityAnchor, TheMissionsAnchorsExist) {
     BuiltCity c(false);
     const char* names[] = {"Landmark/ClockTower/Ground", "Landmark/ClockTower/Roof", "Landmark/Spire/Ground",
