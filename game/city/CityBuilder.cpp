@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,33 @@ void AddSolidBox(sky::TriangleMesh& mesh, Vector3 centre, Vector3 size) {
         if (glm::dot(n, out) < 0) std::swap(q[1], q[3]);
         mesh.indices.insert(mesh.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
     }
+}
+
+// A block of ground: a flat top `height` above the road, inset by `ramp`, and four slopes
+// down to road level at the block's edge; every face points up and out.
+void AddKerbedSlab(sky::TriangleMesh& mesh, const city::Rect& r, float height, float ramp) {
+    const city::Rect top = r.Grown(-std::min(ramp, 0.45f * std::min(r.size().x, r.size().y)));
+    const int base = static_cast<int>(mesh.vertices.size());
+    // 0-3: the top's corners, 4-7: the foot's corners (south-west, south-east, north-east, north-west).
+    for (const auto& [q, y] : {std::pair{top, height}, std::pair{r, 0.0f}}) {
+        mesh.vertices.push_back({q.min.x, y, q.min.y});
+        mesh.vertices.push_back({q.max.x, y, q.min.y});
+        mesh.vertices.push_back({q.max.x, y, q.max.y});
+        mesh.vertices.push_back({q.min.x, y, q.max.y});
+    }
+    auto quad = [&](int a, int b, int c, int d) {
+        const Vector3 centre = (mesh.vertices[static_cast<size_t>(base + a)] + mesh.vertices[static_cast<size_t>(base + c)]) * 0.5f;
+        const Vector3 inside{r.centre().x, -1.0f, r.centre().y};
+        const Vector3 n = glm::cross(mesh.vertices[static_cast<size_t>(base + b)] - mesh.vertices[static_cast<size_t>(base + a)],
+                                     mesh.vertices[static_cast<size_t>(base + c)] - mesh.vertices[static_cast<size_t>(base + a)]);
+        if (glm::dot(n, centre - inside) < 0) std::swap(b, d);
+        mesh.indices.insert(mesh.indices.end(), {base + a, base + b, base + c, base + a, base + c, base + d});
+    };
+    quad(0, 1, 2, 3);  // top
+    quad(4, 5, 1, 0);  // south slope
+    quad(5, 6, 2, 1);  // east
+    quad(6, 7, 3, 2);  // north
+    quad(7, 4, 0, 3);  // west
 }
 
 sky::BoxCollider& AddBox(sky::GameObject& go, Vector3 centre, Vector3 size) {
@@ -128,16 +156,26 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         return go;
     };
 
-    // The ground: a thick slab whose top is the road surface, then the raised blocks.
+    // The ground: thick slabs whose tops are the road surface, then the raised blocks. Tiles
+    // of at most 60 m: queries against one huge box lose about a centimetre at its surface,
+    // enough for the hero's short ground probe to miss the street.
     sky::GameObject& ground = child("Ground", root);
     const city::Rect g = L.ground;
-    AddBox(ground, {g.centre().x, -0.5f, g.centre().y}, {g.size().x, 1.0f, g.size().y});
+    const int tilesX = static_cast<int>(std::ceil(g.size().x / 60.0f)), tilesZ = static_cast<int>(std::ceil(g.size().y / 60.0f));
+    const float tileX = g.size().x / static_cast<float>(tilesX), tileZ = g.size().y / static_cast<float>(tilesZ);
+    for (int i = 0; i < tilesX; ++i)
+        for (int j = 0; j < tilesZ; ++j) {
+            const Vector3 centre{g.min.x + (static_cast<float>(i) + 0.5f) * tileX, -0.5f, g.min.y + (static_cast<float>(j) + 0.5f) * tileZ};
+            sky::GameObject& tile = child("Tile" + std::to_string(i * tilesZ + j), &ground.transform(), centre);
+            AddBox(tile, {0, 0, 0}, {tileX, 1.0f, tileZ});
+        }
+    // The raised blocks as one static mesh whose edges slope down to the road over the last
+    // half metre: the drawn kerb is a step, but a walking capsule does not climb a 15 cm
+    // step on its own, so the solid ground ramps where the kerb stands.
     sky::GameObject& slabs = child("Blocks", root);
-    for (size_t i = 0; i < plan.slabs.size(); ++i) {
-        const city::Rect& r = plan.slabs[i];
-        sky::GameObject& s = child("Block" + std::to_string(i), &slabs.transform());
-        AddBox(s, {r.centre().x, L.streets.kerb * 0.5f, r.centre().y}, {r.size().x, L.streets.kerb, r.size().y});
-    }
+    auto blocks = std::make_shared<sky::TriangleMesh>();
+    for (const city::Rect& r : plan.slabs) AddKerbedSlab(*blocks, r, L.streets.kerb, 0.45f);
+    if (blocks->triangleCount() > 0) slabs.AddComponent<sky::MeshCollider>()->SetMesh(std::move(blocks));
 
     sky::GameObject& buildings = child("Buildings", root);
     std::vector<sky::GameObject*> byIndex;
