@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/ControlledWindow.h"
 #include "app/HeadlessRunner.h"
 #include "app/LinkOpeners.h"
 #include "app/Modules.h"
@@ -114,6 +115,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return 1;
     }
 
+    if (windowed && o.control) return RunControlledWindow(*world, runner, WindowOptions{}, in, out, err);
     if (windowed) {
         WindowOptions window;
         window.screenshotPath = o.screenshotPath;

@@ -37,7 +37,9 @@ std::string UsageText() {
            "  --headless           run without a window or audio device, at a fixed frame step\n"
            "  --control            answer JSON requests on standard input, one per line, on\n"
            "                       standard output (docs/control-console.md); console lines go to\n"
-           "                       standard error. Implies --headless\n"
+           "                       standard error. With --headless no window opens; without it\n"
+           "                       the window shows every frame that \"step\" and \"run\" advance\n"
+           "                       and \"screenshot\" saves it\n"
            "  --autoplay           play splash, menu, level selection, level 0 and the next level\n"
            "                       headless, one line per screen; exit 0 when all happened\n"
            "  --seed N             seed of the random source (default: from the clock, logged)\n"
@@ -149,12 +151,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (o.help) return {o, {}};
-    // The control console belongs to the headless runner.
-    if (o.control) o.headless = true;
     if (o.autoplay) o.headless = true;
     if (o.frames && o.seconds) return fail("--frames and --seconds cannot be combined");
     if (o.control && (o.frames || o.seconds))
         return fail("--frames and --seconds cannot be combined with --control (use the \"step\" and \"run\" requests)");
+    if (o.control && (!o.screenshotPath.empty() || o.screenshotAt))
+        return fail("--screenshot cannot be combined with --control (use the \"screenshot\" request)");
     if (o.headless && (!o.screenshotPath.empty() || o.screenshotAt))
         return fail("--screenshot and --screenshot-at need the window (leave out --headless)");
     if (o.screenshotAt && o.screenshotPath.empty()) return fail("--screenshot-at needs --screenshot PATH");

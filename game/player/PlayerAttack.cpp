@@ -33,9 +33,14 @@ void PlayerAttack::Fire() {
     }
     if (Rigidbody* body = bullet->GetComponent<Rigidbody>()) body->SetVelocity(transform().forward() * kBulletSpeed);
     Collider* bulletCollider = bullet->GetComponentInChildren<Collider>();
-    Collider* shooterCollider = transform().root().gameObject().GetComponent<Collider>();
     auto& physics = world().System<PhysicsWorld>();
-    if (bulletCollider && shooterCollider) physics.IgnoreCollision(*bulletCollider, *shooterCollider);
+    // The shooter is the body carrying the gun, not the transform root: on the rope the root is
+    // the swing pivot. Every collider of that body (its capsule and its own trigger volumes,
+    // the swing bumper around the muzzle included) lets the bullet through.
+    const Rigidbody* shooterBody = GetComponentInParent<Rigidbody>();
+    const GameObject& shooter = shooterBody ? shooterBody->gameObject() : transform().root().gameObject();
+    if (bulletCollider)
+        for (Collider* own : shooter.GetComponentsInChildren<Collider>(true)) physics.IgnoreCollision(*bulletCollider, *own);
     if (physics.Raycast(transform().position(), transform().forward(), hit, bulletRange) && hit.collider)
         world().console().Log("Has hit of tag: " + hit.collider->tag());
 }

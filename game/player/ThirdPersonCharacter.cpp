@@ -6,9 +6,11 @@
 #include "platform/core/Transform.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +21,22 @@ using namespace sky;
 namespace {
 // Upward speed, m/s, above which an airborne hero counts as rising (see HandleAirborneMovement).
 constexpr float kRisingSpeed = 0.5f;
+// The ground probes start this far above the feet, inside the capsule.
+constexpr float kProbeLift = 0.1f;
+// While grounded the probe reaches at least this far below the soles, so running over steps,
+// kerbs and bumps (up or down) keeps the ground; a jump clears the grounded flag first, so it
+// still leaves the ground at once.
+constexpr float kStickDistance = 0.3f;
+// Extra probes around the centre, as a share of the capsule radius: a hero whose centre is past
+// a rooftop edge or a stair nosing still stands on it.
+constexpr float kProbeRing = 0.7f;
+
+bool IsOwnCollider(const Collider& c, const Rigidbody* body, const Transform& self) {
+    if (body && c.attachedRigidbody() == body) return true;
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (t == &self) return true;
+    return false;
+}
 }  // namespace
 
 void ThirdPersonCharacter::Start() {
@@ -59,13 +77,14 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool IsCli
     m_ForwardAmount = move.z;
     ApplyExtraTurnRotation();
 
+    // One dodge per press, whichever physics step first sees it (see Update).
+    const bool dodge = TakeDodgePress();
     const float dt = world().time.deltaTime;
     if (m_IsGrounded) {
         if (SwingController* s = m_SwingController.Get()) s->CanSwing = false;
         jumpTimeCounter = 0;
         CanSwingDelay = JumpToSwingTime;
-        auto& input = world().System<InputSystem>();
-        if (input.GetKeyDown(KeyCode::Y) && !m_Animator->GetCurrentAnimatorStateInfo(0).IsName("Dodge")) {
+        if (dodge && !m_Animator->GetCurrentAnimatorStateInfo(0).IsName("Dodge")) {
             m_Animator->CrossFadeInFixedTime("Dodge", 0.1f, 0);
             if (PlayerHealthManager* h = m_PlayerHealthManager.Get()) {
                 h->m_IsDodging = true;
@@ -91,14 +110,59 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool IsCli
     }
 }
 
+bool ThirdPersonCharacter::TakeDodgePress() {
+    const auto frame = world().time.frameCount;
+    bool pressed = m_DodgePending;
+    if (world().System<InputSystem>().GetKeyDown(KeyCode::Y) && m_DodgePressFrame != frame) {
+        pressed = true;
+        m_DodgePressFrame = frame;
+    }
+    m_DodgePending = false;
+    return pressed;
+}
+
+void ThirdPersonCharacter::Update() {
+    // A press in a frame without a physics step waits for the next step, as a jump does; one
+    // a step of this frame has already taken is not taken again.
+    const auto frame = world().time.frameCount;
+    if (world().System<InputSystem>().GetKeyDown(KeyCode::Y) && m_DodgePressFrame != frame) {
+        m_DodgePending = true;
+        m_DodgePressFrame = frame;
+    }
+}
+
 void ThirdPersonCharacter::CheckGroundStatus() {
     if (m_Climbing) {
         m_IsGrounded = false;
         return;
     }
-    RaycastHit hit;
+    // The probe reaches m_GroundCheckDistance below the soles. Ending exactly at the soles
+    // would lose the ground whenever the contact solver lifts the body by a hair, and never
+    // find it under a hero placed exactly on a surface. Trigger volumes are no ground, and the
+    // hero's own colliders (the capsule the probe starts in, the swing bumper, the fist) are
+    // never its ground.
     auto& physics = world().System<PhysicsWorld>();
-    if (physics.Raycast(transform().position() + Vec3::Up * 0.1f, Vec3::Down, hit, m_GroundCheckDistance)) {
+    const Vector3 feet = transform().position();
+    const float length = kProbeLift + (m_IsGrounded ? std::max(m_GroundCheckDistance, kStickDistance) : m_GroundCheckDistance);
+    const Rigidbody* self = m_Rigidbody.Get();
+    auto probe = [&](const Vector3& from, RaycastHit& out) {
+        for (RaycastHit& hit : physics.RaycastAll(from + Vec3::Up * kProbeLift, Vec3::Down, length, LayerMask::DefaultRaycastLayers(),
+                                                  QueryTriggerInteraction::Ignore)) {
+            const Collider* c = hit.collider.Get();
+            if (!c || IsOwnCollider(*c, self, transform())) continue;
+            out = hit;
+            return true;
+        }
+        return false;
+    };
+    RaycastHit hit;
+    bool found = probe(feet, hit);
+    if (!found && m_Capsule.Get()) {
+        const float ring = m_Capsule->radius * kProbeRing;
+        for (const Vector3& side : {transform().forward(), -transform().forward(), transform().right(), -transform().right()})
+            if ((found = probe(feet + side * ring, hit))) break;
+    }
+    if (found) {
         m_GroundNormal = hit.normal;
         m_IsGrounded = true;
         m_Animator->applyRootMotion = true;

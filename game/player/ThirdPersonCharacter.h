@@ -8,6 +8,8 @@
 #include "platform/core/Math.h"
 #include "platform/reflect/Registry.h"
 
+#include <cstdint>
+
 namespace sky {
 class Animator;
 class CapsuleCollider;
@@ -69,10 +71,17 @@ public:
     void Move(sky::Vector3 move, bool crouch, bool jump, bool IsClimbing);
 
     void Start() override;
+    void Update() override;
     bool OnAnimatorMove() override;
     static void Reflect(sky::TypeBuilder<ThirdPersonCharacter>& t);
 
 private:
+    // The dodge key's press for this physics step: one that went down in this frame, or one
+    // kept from a frame that ran no physics step.
+    bool TakeDodgePress();
+    bool m_DodgePending = false;
+    uint64_t m_DodgePressFrame = UINT64_MAX;
+
     bool IsSwinging() const;
     bool IsMovingStraight() const;
     void CheckGroundStatus();

@@ -51,6 +51,7 @@ void TouchJoystick::Reflect(TypeBuilder<TouchJoystick>& t) {
     t.Field("horizontalAxisName", &TouchJoystick::horizontalAxisName)
         .Field("verticalAxisName", &TouchJoystick::verticalAxisName)
         .Field("movementRange", &TouchJoystick::movementRange)
+        .Field("knob", &TouchJoystick::knob)
         .Op("OnPointerUp", &TouchJoystick::OnPointerUp);
 }
 

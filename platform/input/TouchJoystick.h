@@ -2,8 +2,10 @@
 // An on-screen stick: the HUD forwards pointer events to it and it holds two axes (by default
 // "Horizontal" and "Vertical") at the pointer's offset from where the touch began, divided by
 // movementRange and clamped to the unit circle. Letting go, disabling or destroying it
-// returns both axes to 0.
+// returns both axes to 0. The UI hands it positions in canvas units, so a full deflection is
+// the same share of the stick at every screen size, and places `knob` at the deflection.
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/reflect/Registry.h"
 
@@ -15,8 +17,13 @@ class TouchJoystick final : public Component {
 public:
     std::string horizontalAxisName = "Horizontal";
     std::string verticalAxisName = "Vertical";
-    // Pixels of pointer travel for a full deflection.
+    // Pointer travel for a full deflection: canvas units when the UI drives it (pixels of the
+    // reference resolution), pixels when called directly.
     float movementRange = 100;
+    // Optional: the knob drawn on the stick. The UI sets its anchored position to the
+    // deflection times movementRange every frame, so it follows the finger and rests at the
+    // stick's centre (its anchored position at rest is (0, 0)).
+    Ref<GameObject> knob;
 
     // Screen positions in pixels.
     void OnPointerDown(Vector2 position);

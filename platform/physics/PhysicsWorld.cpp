@@ -177,7 +177,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         for (auto& bp : m_impl->bodies)
             if (bp->inWorld && onLayer(bp->layer)) {
                 m_impl->dynamics->removeRigidBody(bp->body.get());
-                m_impl->dynamics->addRigidBody(bp->body.get());
+                m_impl->AddToWorld(*bp);
                 m_impl->SyncBodySettings(*bp);
             }
     }
@@ -206,7 +206,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
             m_impl->AddStandalone(*p);
         } else if (p->body && p->body->inWorld) {
             m_impl->dynamics->removeRigidBody(p->body->body.get());
-            m_impl->dynamics->addRigidBody(p->body->body.get());
+            m_impl->AddToWorld(*p->body);
             m_impl->SyncBodySettings(*p->body);
         }
     }
@@ -734,10 +734,21 @@ void PhysicsWorld::Impl::RebuildCompound(BodyProxy& b) {
     b.body->setCcdMotionThreshold(thin);
     b.body->setCcdSweptSphereRadius(thin * 0.8f);
     b.settingsApplied = false;
-    dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    b.inWorld = true;
+    AddToWorld(b);
     SyncBodySettings(b);
     if (!b.kinematic) b.body->activate(true);
+}
+
+void PhysicsWorld::Impl::AddToWorld(BodyProxy& b) {
+    // Bullet steps only the bodies that were non-static when they were added, and a kinematic
+    // body (mass 0) counts as static: one added while kinematic would never move again once it
+    // turns dynamic. Every body goes in as non-static.
+    btRigidBody& body = *b.body;
+    const int flags = body.getCollisionFlags();
+    body.setCollisionFlags(flags & ~btCollisionObject::CF_STATIC_OBJECT);
+    dynamics->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    body.setCollisionFlags(flags);
+    b.inWorld = true;
 }
 
 void PhysicsWorld::Impl::SyncBodySettings(BodyProxy& b) {
@@ -819,7 +830,7 @@ void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
         b.layer = layer;
         if (b.inWorld) {
             dynamics->removeRigidBody(b.body.get());
-            dynamics->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            AddToWorld(b);
             b.settingsApplied = false;
             SyncBodySettings(b);
         }

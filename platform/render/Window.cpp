@@ -62,78 +62,81 @@ struct SdlSession {
 
 }  // namespace
 
-int RunWindowed(World& world, const WindowOptions& options) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        NoWindow(SDL_GetError());
-        return 2;
+struct WindowHost::Impl {
+    Impl(World& w, const WindowOptions& o) : world(w), options(o), render(w.System<RenderSystem>()), screen(w.System<Screen>()) {}
+    ~Impl() {
+        // GPU resources go while the context still exists.
+        if (opened) render.SetBackend(nullptr);
     }
+
+    World& world;
+    WindowOptions options;
+    RenderSystem& render;
+    Screen& screen;
     SdlSession sdl;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(1, options.width), std::max(1, options.height), flags);
-    if (!sdl.window) {
-        NoWindow(SDL_GetError());
-        return 2;
-    }
-    sdl.context = SDL_GL_CreateContext(sdl.window);
-    if (!sdl.context || epoxy_gl_version() < 33) {
-        NoWindow(sdl.context ? "the driver offers no OpenGL 3.3 core profile" : SDL_GetError());
-        return 2;
-    }
-    SDL_GL_MakeCurrent(sdl.window, sdl.context);
+    bool opened = false;
+    bool fullscreen = false;
+    int shotCounter = 0;
 
-    RenderSystem& render = world.System<RenderSystem>();
-    Screen& screen = world.System<Screen>();
-    std::string error;
-    auto backend = detail::CreateGlRenderBackend(error);
-    if (!backend) {
-        NoWindow(error.c_str());
-        return 2;
+    bool Open(std::string& error) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        fullscreen = options.fullscreen;
+        sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      std::max(1, options.width), std::max(1, options.height), flags);
+        if (!sdl.window) {
+            error = SDL_GetError();
+            return false;
+        }
+        sdl.context = SDL_GL_CreateContext(sdl.window);
+        if (!sdl.context || epoxy_gl_version() < 33) {
+            error = sdl.context ? "the driver offers no OpenGL 3.3 core profile" : SDL_GetError();
+            return false;
+        }
+        SDL_GL_MakeCurrent(sdl.window, sdl.context);
+        auto backend = detail::CreateGlRenderBackend(error);
+        if (!backend) return false;
+        render.SetBackend(std::move(backend));
+        opened = true;
+        DrawableSize();
+        return true;
     }
-    render.SetBackend(std::move(backend));
 
-    auto drawableSize = [&] {
+    void DrawableSize() {
         int w = 1, h = 1;
         SDL_GL_GetDrawableSize(sdl.window, &w, &h);
         screen.SetSize(w, h);
-    };
-    drawableSize();
+    }
 
     // Mouse positions come in window points, top-left origin; screen space is drawable
     // pixels, bottom-left origin.
-    auto toScreen = [&](float x, float y) {
+    Vector2 ToScreen(float x, float y) const {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(sdl.window, &ww, &wh);
         float sx = static_cast<float>(screen.width()) / std::max(1, ww), sy = static_cast<float>(screen.height()) / std::max(1, wh);
         return Vector2(x * sx, screen.height() - y * sy);
-    };
+    }
 
-    int sleepApplied = 0x7fffffff;
-    int vsyncApplied = -100;
-    int shotCounter = 0;
-    bool fullscreen = options.fullscreen;
-    using Clock = std::chrono::steady_clock;
-    auto start = Clock::now();
-    auto last = start;
-    bool autoShotDone = options.screenshotPath.empty();
-    int exitCode = 0;
-
-    while (true) {
+    // False when the window was closed.
+    bool PumpEvents() {
         SDL_Event e;
         bool closed = false;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT: closed = true; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) drawableSize();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) DrawableSize();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.SetApplicationFocus(true);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.SetApplicationFocus(false);
                 break;
@@ -142,7 +145,7 @@ int RunWindowed(World& world, const WindowOptions& options) {
                 if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                     fullscreen = !fullscreen;
                     SDL_SetWindowFullscreen(sdl.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                    drawableSize();
+                    DrawableSize();
                     break;
                 }
                 if (e.key.keysym.sym == SDLK_F12) {
@@ -154,18 +157,18 @@ int RunWindowed(World& world, const WindowOptions& options) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // Touch contacts also arrive as emulated mouse clicks; the finger events
-                // below already carry them.
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                // below already carry them. A captured pointer belongs to the game alone.
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !detail::PointerCaptured(world)) {
                     PointerEvent p{e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, -1,
-                                   toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))};
+                                   ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))};
                     if (screen.DispatchPointer(p) && p.kind == PointerEvent::Kind::Down) break;
                 }
                 detail::ForwardInputEvent(world, e);
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                if (e.motion.which != SDL_TOUCH_MOUSEID && !detail::PointerCaptured(world))
                     screen.DispatchPointer({PointerEvent::Kind::Move, -1,
-                                            toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+                                            ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
                 detail::ForwardInputEvent(world, e);
                 break;
             case SDL_FINGERDOWN:
@@ -182,7 +185,59 @@ int RunWindowed(World& world, const WindowOptions& options) {
             default: detail::ForwardInputEvent(world, e); break;
             }
         }
-        if (closed) break;
+        return !closed;
+    }
+
+    void CaptureRequested() {
+        for (const auto& path : render.TakeScreenshotRequests()) Capture(path, screen.width(), screen.height(), world);
+    }
+};
+
+WindowHost::WindowHost(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+WindowHost::~WindowHost() = default;
+
+std::unique_ptr<WindowHost> WindowHost::Open(World& world, const WindowOptions& options, std::string& error) {
+    auto impl = std::make_unique<Impl>(world, options);
+    if (!impl->Open(error)) return nullptr;
+    // Frames come when the caller asks for them; waiting for the display would only slow it.
+    SDL_GL_SetSwapInterval(0);
+    return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+}
+
+bool WindowHost::PumpEvents() { return m_impl->PumpEvents(); }
+
+void WindowHost::Present() {
+    m_impl->CaptureRequested();
+    SDL_GL_SwapWindow(m_impl->sdl.window);
+}
+
+void WindowHost::FlushScreenshots() {
+    auto paths = m_impl->render.TakeScreenshotRequests();
+    if (paths.empty()) return;
+    m_impl->render.Render();
+    for (const auto& path : paths) Capture(path, m_impl->screen.width(), m_impl->screen.height(), m_impl->world);
+    SDL_GL_SwapWindow(m_impl->sdl.window);
+}
+
+int RunWindowed(World& world, const WindowOptions& options) {
+    WindowHost::Impl host(world, options);
+    std::string error;
+    if (!host.Open(error)) {
+        NoWindow(error.c_str());
+        return 2;
+    }
+    Screen& screen = host.screen;
+
+    int sleepApplied = 0x7fffffff;
+    int vsyncApplied = -100;
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    auto last = start;
+    bool autoShotDone = options.screenshotPath.empty();
+    int exitCode = 0;
+
+    while (true) {
+        if (!host.PumpEvents()) break;
 
         Application& app = world.application;
         if (app.sleepTimeout != sleepApplied) {
@@ -207,23 +262,20 @@ int RunWindowed(World& world, const WindowOptions& options) {
 
         world.Frame(dt);
 
-        for (const auto& path : render.TakeScreenshotRequests()) Capture(path, screen.width(), screen.height(), world);
+        host.CaptureRequested();
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         if (!autoShotDone && elapsed >= options.screenshotAt && world.time.frameCount >= 2) {
             autoShotDone = true;
             exitCode = Capture(options.screenshotPath, screen.width(), screen.height(), world) ? 0 : 1;
-            SDL_GL_SwapWindow(sdl.window);
-            render.SetBackend(nullptr);
+            SDL_GL_SwapWindow(host.sdl.window);
             return exitCode;
         }
-        SDL_GL_SwapWindow(sdl.window);
+        SDL_GL_SwapWindow(host.sdl.window);
         if (app.quitRequested) {
             exitCode = app.quitCode;
             break;
         }
     }
-    // GPU resources go while the context still exists.
-    render.SetBackend(nullptr);
     return exitCode;
 }
 

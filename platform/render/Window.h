@@ -5,6 +5,7 @@
 // Keys handled by the host itself: F11 or Alt+Enter toggles fullscreen, F12 writes a PNG
 // screenshot (screenshot-<n>.png in the working folder, or in WindowOptions::screenshotFolder).
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace sky {
@@ -32,6 +33,34 @@ struct WindowOptions {
 // Without a display (or without OpenGL 3.3) it prints a message suggesting --headless to
 // standard error and returns 2. The world must be created with WorldOptions::headless false.
 int RunWindowed(World& world, const WindowOptions& options);
+
+// The same window driven frame by frame by its caller (the control console): it opens the
+// window and hands window events to the world as RunWindowed does, but runs a world frame only
+// when asked, with the frame time it is given, and without pacing or vertical sync.
+class WindowHost {
+public:
+    // Opens the window on `world` (created with WorldOptions::headless false; it must outlive
+    // the host). nullptr, with `error` saying why, without a display or OpenGL 3.3.
+    static std::unique_ptr<WindowHost> Open(World& world, const WindowOptions& options, std::string& error);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Hands the window's waiting events to the world (input, pointer, focus, resizes, F11 and
+    // F12). False once the window has been closed.
+    bool PumpEvents();
+    // Shows the frame the world has just drawn, writing the screenshots requested before it.
+    void Present();
+    // Draws the world as it stands, without advancing it, when screenshots are waiting, and
+    // writes them; nothing otherwise. For a screenshot between frames.
+    void FlushScreenshots();
+
+    struct Impl;
+
+private:
+    explicit WindowHost(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
 
 // Writes RGBA8 pixels (rows top to bottom) as a PNG. False when the file cannot be written.
 bool WritePng(const std::filesystem::path& path, int width, int height, const unsigned char* rgba);

@@ -8,10 +8,14 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
+
+#include <cmath>
+#include <initializer_list>
 
 namespace sky {
 
@@ -24,6 +28,36 @@ std::string PathOf(const GameObject& go) {
 }
 
 nlohmann::json RectJson(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// Refuses fields a pointer request does not know, so a misspelt one is an error.
+void AllowOnly(const nlohmann::json& req, std::initializer_list<const char*> allowed) {
+    for (auto it = req.begin(); it != req.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "op" || key == "id") continue;
+        bool known = false;
+        for (const char* a : allowed) known = known || key == a;
+        if (!known) throw ControlError("unknown field '" + key + "'");
+    }
+}
+
+// "x" and "y": a point on the screen, in the pixels of the "ui" answer (bottom-left origin).
+Vector2 ScreenPoint(World& world, const nlohmann::json& req) {
+    const Screen& screen = world.System<Screen>();
+    auto coordinate = [&](const char* name, int size) {
+        auto it = req.find(name);
+        if (it == req.end() || !it->is_number()) throw ControlError(std::string("'") + name + "' (screen pixels) is required");
+        double v = it->get<double>();
+        if (!std::isfinite(v) || v < 0 || v > size)
+            throw ControlError(std::string("'") + name + "' must be on the screen (0 to " + std::to_string(size) + ")");
+        return static_cast<float>(v);
+    };
+    return {coordinate("x", screen.width()), coordinate("y", screen.height())};
+}
+
+void AnswerOutcome(const PointerOutcome& o, nlohmann::json& answer) {
+    answer["target"] = o.targetPath.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.targetPath);
+    if (o.layer) answer["layer"] = true;
+}
 
 }  // namespace
 
@@ -81,6 +115,40 @@ void RegisterUiModule(Registry& registry) {
         if (!pressed) throw ControlError("'" + path + "' does not respond to a click");
         answer["path"] = path;
         answer["clicked"] = s->TypeName() ? s->TypeName() : "Selectable";
+    });
+
+    // {"op": "tap", "x": 960, "y": 540}: a finger's press and release at that point, through
+    // the same layers, hit-testing and on-screen controls as a real touch. Answers "target":
+    // the path of the object that took the press, or null.
+    ControlConsole::AddGlobalHandler("tap", [](World& world, const nlohmann::json& req, nlohmann::json& answer) {
+        AllowOnly(req, {"x", "y"});
+        Vector2 p = ScreenPoint(world, req);
+        AnswerOutcome(Tap(world, p), answer);
+    });
+
+    // {"op": "pointer", "phase": "down", "x": 300, "y": 200, "id": 1}: one event of finger
+    // `id` (a whole number, 0 by default), for drags and multi-touch. Answers "target" as tap
+    // does: for a move or release, the object holding that finger.
+    ControlConsole::AddGlobalHandler("pointer", [](World& world, const nlohmann::json& req, nlohmann::json& answer) {
+        AllowOnly(req, {"phase", "x", "y"});
+        auto phase = req.find("phase");
+        if (phase == req.end() || !phase->is_string()) throw ControlError("'phase' (\"down\", \"move\" or \"up\") is required");
+        const std::string name = phase->get<std::string>();
+        PointerEvent::Kind kind;
+        if (name == "down") kind = PointerEvent::Kind::Down;
+        else if (name == "move") kind = PointerEvent::Kind::Move;
+        else if (name == "up") kind = PointerEvent::Kind::Up;
+        else throw ControlError("'phase' must be \"down\", \"move\" or \"up\", not \"" + name + "\"");
+        int id = 0;
+        if (auto it = req.find("id"); it != req.end()) {
+            bool whole = it->is_number_integer() || (it->is_number_float() && std::floor(it->get<double>()) == it->get<double>());
+            double v = it->is_number() ? it->get<double>() : -1;
+            if (!whole || v < 0 || v >= kTapPointerId) throw ControlError("'id' (the finger) must be a whole number from 0 to " + std::to_string(kTapPointerId - 1));
+            id = static_cast<int>(v);
+        }
+        Vector2 p = ScreenPoint(world, req);
+        AnswerOutcome(InjectPointer(world, kind, p, id), answer);
+        answer["phase"] = name;
     });
 }
 

@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #if SKY_HAS_INPUT
+#include "platform/input/InputSystem.h"
 #include "platform/input/TouchButton.h"
 #include "platform/input/TouchJoystick.h"
 #include "platform/input/TouchPad.h"
@@ -356,13 +357,23 @@ Component* ControlAt([[maybe_unused]] Graphic* hit) {
     return nullptr;
 }
 
+// Screen pixels per canvas unit of the root canvas an object is drawn on (1 outside one).
+float CanvasScaleOf(const GameObject& go) {
+    const Canvas* root = nullptr;
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (const Canvas* c = t->gameObject().GetComponent<Canvas>()) root = c;
+    float k = root ? root->scaleFactor() : 1.0f;
+    return k > 0 ? k : 1.0f;
+}
+
 void DriveControl([[maybe_unused]] Component* c, [[maybe_unused]] PointerEvent::Kind kind,
                   [[maybe_unused]] const Vector2& p) {
 #if SKY_HAS_INPUT
     using K = PointerEvent::Kind;
     if (auto* j = dynamic_cast<TouchJoystick*>(c)) {
-        if (kind == K::Down) j->OnPointerDown(p);
-        else if (kind == K::Move) j->OnDrag(p);
+        Vector2 units = p / CanvasScaleOf(j->gameObject());
+        if (kind == K::Down) j->OnPointerDown(units);
+        else if (kind == K::Move) j->OnDrag(units);
         else j->OnPointerUp();
     } else if (auto* b = dynamic_cast<TouchButton*>(c)) {
         if (kind == K::Down) b->SetDownState();
@@ -377,24 +388,34 @@ void DriveControl([[maybe_unused]] Component* c, [[maybe_unused]] PointerEvent::
 }  // namespace
 
 bool UiSystem::HandlePointer(const PointerEvent& e) {
+    m_taker = {};
     // Layers sit above every canvas, so the topmost one answers first.
     for (UiLayer* layer : std::vector<UiLayer*>(m_layers.rbegin(), m_layers.rend()))
-        if (layer->HandleLayerPointer(e)) return true;
+        if (layer->HandleLayerPointer(e)) {
+            m_taker.layer = layer;
+            return true;
+        }
+    auto took = [this](Component* c) {
+        if (c) m_taker.object.Reset(&c->gameObject());
+        return true;
+    };
     // A held on-screen control keeps its pointer until release, wherever it moves.
     if (auto it = m_controls.find(e.pointerId); it != m_controls.end() && e.kind != PointerEvent::Kind::Down) {
         Component* c = it->second.Get();
         if (e.kind == PointerEvent::Kind::Up) m_controls.erase(it);
         if (c) m_world.Guard(c, "touch control", [&] { DriveControl(c, e.kind, e.position); });
-        return true;
+        return took(c);
     }
     Graphic* hit = HitTest(e.position);
     if (e.kind == PointerEvent::Kind::Down)
         if (Component* c = ControlAt(hit)) {
             m_controls[e.pointerId].Reset(c);
             m_world.Guard(c, "touch control", [&] { DriveControl(c, e.kind, e.position); });
-            return true;
+            return took(c);
         }
     Selectable* under = hit ? hit->GetComponentInParent<Selectable>() : nullptr;
+    // A press that lands on a widget belongs to the widget even when it cannot respond now.
+    auto tookHit = [&] { return hit ? took(under ? static_cast<Component*>(under) : hit) : false; };
     auto guard = [&](Selectable* s, const char* what, auto&& f) { m_world.Guard(s, what, f); };
     switch (e.kind) {
     case PointerEvent::Kind::Down:
@@ -403,7 +424,7 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
             under->SetPressed(true);
             guard(under, "OnPointerDown", [&] { under->OnPointerDown(e.position); });
         }
-        return hit != nullptr;
+        return tookHit();
     case PointerEvent::Kind::Move: {
         if (e.pointerId == -1 && m_hovered.Get() != under) {
             if (Selectable* old = m_hovered.Get()) old->SetHovered(false);
@@ -414,23 +435,47 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
         if (it != m_captured.end())
             if (Selectable* s = it->second.Get()) {
                 guard(s, "OnDrag", [&] { s->OnDrag(e.position); });
-                return true;
+                return took(s);
             }
-        return hit != nullptr;
+        return tookHit();
     }
     case PointerEvent::Kind::Up: {
         auto it = m_captured.find(e.pointerId);
-        if (it == m_captured.end()) return hit != nullptr;
+        if (it == m_captured.end()) return tookHit();
         Selectable* s = it->second.Get();
         m_captured.erase(it);
         if (!s) return true;
         s->SetPressed(false);
         bool inside = under == s;
+        took(s);
         guard(s, "OnPointerUp", [&] { s->OnPointerUp(e.position, inside); });
         return true;
     }
     }
     return false;
+}
+
+void UiSystem::LateStep() {
+#if SKY_HAS_INPUT
+    std::vector<std::pair<TouchPad*, Rect>> pads;
+    Walk(
+        m_canvases,
+        [&](GameObject& go, const Rect& r, float k, float, bool) {
+            if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled())
+                if (GameObject* knob = j->knob.Get())
+                    if (auto* rt = knob->GetComponent<RectTransform>()) rt->anchoredPosition = j->value() * j->movementRange;
+            if (auto* pad = go.GetComponent<TouchPad>(); pad && pad->isActiveAndEnabled()) pads.emplace_back(pad, ToScreen(r, k));
+            return true;
+        },
+        [](GameObject&) {});
+    // The mouse may be captured for play while a look pad is on screen and nothing (a panel,
+    // a menu) covers it.
+    bool lookReachable = false;
+    for (const auto& [pad, rect] : pads)
+        lookReachable = lookReachable || ControlAt(HitTest({rect.x + rect.width / 2, rect.y + rect.height / 2})) == pad;
+    auto& input = m_world.System<InputSystem>();
+    if (input.pointerCaptureAllowed() != lookReachable) input.SetPointerCaptureAllowed(lookReachable);
+#endif
 }
 
 void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {

@@ -54,8 +54,20 @@ public:
     // Pointer input (also reached through Screen's listeners). True when the UI took it.
     bool HandlePointer(const PointerEvent& e);
 
+    // What took the last pointer event HandlePointer saw: a layer, or the object of the
+    // widget, on-screen control or raycast-blocking graphic that took it. Both empty when the
+    // event went on to the game (or the taker has since been destroyed).
+    struct PointerTaker {
+        UiLayer* layer = nullptr;
+        Ref<GameObject> object;
+    };
+    const PointerTaker& lastPointerTaker() const { return m_taker; }
+
     // Number of ImGui draw commands of the last drawn frame (one per GPU draw).
     int lastDrawCommands() const { return m_lastDrawCommands; }
+
+    // Places the knobs of the on-screen sticks at their deflection.
+    void LateStep() override;
 
     void DrawOverlay(RenderBackend& backend, int width, int height) override;
     void ReleaseBackendResources() override;
@@ -69,6 +81,7 @@ private:
     std::map<int, Ref<Selectable>> m_captured;  // pointer id -> widget pressed
     std::map<int, Ref<Component>> m_controls;   // pointer id -> on-screen control held
     Ref<Selectable> m_hovered;
+    PointerTaker m_taker;
     int m_pointerListener = 0;
     int m_lastDrawCommands = 0;
     std::unique_ptr<Impl> m_impl;

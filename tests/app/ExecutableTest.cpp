@@ -60,3 +60,53 @@ TEST(Executable, ControlModeKeepsStdoutForAnswersAndLogsOnStderr) {
 }
 
 }  // namespace
+
+namespace {
+
+// --control without --headless: the same requests drive the window, and a screenshot request
+// is written before its answer comes back.
+TEST(Executable, ControlDrivesTheWindowAndItsScreenshots) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    fs::path dir = fs::temp_directory_path() / ("skyline-exe-window-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path png = dir / "shot.png";
+    std::ofstream(dir / "in.txt") << "{\"op\":\"step\",\"frames\":3}\n"
+                                     "{\"op\":\"screenshot\",\"path\":\"" + png.string() + "\"}\n"
+                                     "{\"op\":\"tap\",\"x\":640,\"y\":360}\n"
+                                     "{\"op\":\"quit\"}\n";
+    std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '") + SKYLINE_EXE +
+                          "' --control --seed 3 --scene RenderShowcase --settings '" + (dir / "s.db").string() + "' < '" +
+                          (dir / "in.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<json> answers;
+    bool shotBeforeAnswer = false;
+    char buf[1 << 16];
+    while (std::fgets(buf, sizeof buf, pipe)) {
+        ASSERT_TRUE(json::accept(std::string(buf))) << "not protocol on stdout: " << buf;
+        answers.push_back(json::parse(std::string(buf)));
+        if (answers.size() == 2) shotBeforeAnswer = fs::exists(png) && fs::file_size(png) > 1000;
+    }
+    int status = ::pclose(pipe);
+    std::string err = ReadFile(dir / "err.txt");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    ASSERT_EQ(answers.size(), 4u) << err;
+    // Frames advance by the fixed step, as headless.
+    EXPECT_EQ(answers[0], (json{{"ok", true}, {"frame", 3}, {"time", 0.05}}));
+    EXPECT_EQ(answers[1]["ok"], true) << answers[1].dump();
+    EXPECT_TRUE(shotBeforeAnswer) << err;
+    EXPECT_EQ(answers[2]["ok"], true) << answers[2].dump();
+    EXPECT_TRUE(answers[2].contains("target"));
+    // A PNG of the window's size.
+    std::ifstream f(png, std::ios::binary);
+    unsigned char header[24] = {};
+    f.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(header[1], 'P');
+    auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    EXPECT_EQ(be32(16), 1280);
+    EXPECT_EQ(be32(20), 720);
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -32,7 +32,10 @@ TEST(Options, ReadsEveryOptionInBothForms) {
     EXPECT_FALSE(p.options) << "--control drives its own frames";
     p = ParseOptions({"--control"});
     ASSERT_TRUE(p.options);
-    EXPECT_TRUE(p.options->headless) << "the control console runs headless";
+    EXPECT_FALSE(p.options->headless) << "the console can drive the window";
+    p = ParseOptions({"--control", "--headless"});
+    ASSERT_TRUE(p.options);
+    EXPECT_TRUE(p.options->headless);
     p = ParseOptions({"--screenshot", "/tmp/a.png", "--screenshot-at", "3"});
     ASSERT_TRUE(p.options) << p.error;
     EXPECT_EQ(p.options->screenshotAt, 3.0);
@@ -61,6 +64,7 @@ TEST(Options, RefusesWrongCommandLinesWithAClearText) {
         {{"--frames", "10", "--seconds", "1"}, "cannot be combined"},
         {{"--headless", "--screenshot", "a.png"}, "need the window"},
         {{"--screenshot-at", "2"}, "needs --screenshot"},
+        {{"--control", "--screenshot", "a.png"}, "use the \"screenshot\" request"},
     };
     for (const Case& c : cases) {
         ParsedOptions p = ParseOptions(c.args);

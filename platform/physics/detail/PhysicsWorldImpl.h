@@ -166,6 +166,8 @@ struct PhysicsWorld::Impl {
     void SyncBody(detail::BodyProxy& b);
     void SyncBodySettings(detail::BodyProxy& b);
     void RebuildCompound(detail::BodyProxy& b);
+    // Adds the body's Bullet object to the dynamics world (it must not be in it).
+    void AddToWorld(detail::BodyProxy& b);
     void PlaceStandalone(detail::ColliderProxy& p, bool force);
     void UpdateChildPose(detail::ColliderProxy& p, bool force);
     void Attach(detail::ColliderProxy& p);

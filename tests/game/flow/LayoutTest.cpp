@@ -5,10 +5,13 @@
 
 #include "platform/control/ObjectPath.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,97 @@ TEST_P(LayoutTest, HudPanelsKeepClearOfTheBannerTheInstructionBarAndTheCountdown
 
 // The reference 16:9 landscape and a tall phone in landscape (20:9).
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::Values(std::pair{1920, 1080}, std::pair{2400, 1080}));
+
+// GamePlay as it is played: its loader has added Controller, so the hero's on-screen controls
+// (stick, look pad, action buttons) are up with the HUD, and taps go through hit-testing.
+class LayeredTapTest : public LayoutTest {
+protected:
+    void SetUp() override {
+        Load("GamePlay");
+        for (int i = 0; i < 600 && !sky::control::FindObject(*world, "HeroControls/Jump"); ++i) Frames(1);
+        ASSERT_NE(sky::control::FindObject(*world, "HeroControls/Jump"), nullptr) << "Controller was not added";
+        RealSeconds(0.5f);  // the hero rig switches on 0.25 s after the manager
+        ASSERT_TRUE(sky::control::FindObject(*world, "HeroControls")->activeInHierarchy());
+    }
+    // The centre of the graphic drawn on `go`, as the "ui" answer gives it.
+    std::optional<sky::Vector2> CentreOf(const sky::GameObject& go) {
+        for (const auto& item : world->System<sky::UiSystem>().CollectItems())
+            if (&item.graphic->gameObject() == &go)
+                return sky::Vector2(item.screenRect.x + item.screenRect.width / 2, item.screenRect.y + item.screenRect.height / 2);
+        return std::nullopt;
+    }
+    std::vector<sky::GameObject*> Below(const std::string& root, auto&& want) {
+        std::vector<sky::GameObject*> out;
+        auto walk = [&](auto& self, sky::GameObject& go) -> void {
+            if (!go.activeInHierarchy()) return;
+            if (want(go)) out.push_back(&go);
+            for (sky::Transform* c : go.transform().children()) self(self, c->gameObject());
+        };
+        sky::GameObject* top = sky::control::FindObject(*world, root);
+        if (top) walk(walk, *top);
+        return out;
+    }
+};
+
+TEST_P(LayeredTapTest, EveryButtonOfEveryHeldPanelTakesATapAtItsCentreAboveTheControls) {
+    const std::string hud = "HUD/HudCanvas/";
+    const std::vector<std::string> panels = {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"};
+    auto controls = Below("HeroControls", [](sky::GameObject& go) { return go.GetComponent<sky::Graphic>() && go.transform().parent() &&
+                                                                           go.transform().parent()->gameObject().name() == "HeroControls"; });
+    ASSERT_GE(controls.size(), 5u);
+    for (const std::string& panel : panels) {
+        auto show = [&] {
+            for (const std::string& p : panels) Show(hud + p, p == panel);
+        };
+        show();
+        auto buttons = Below(hud + panel, [](sky::GameObject& go) { return go.GetComponent<sky::Button>() != nullptr; });
+        ASSERT_FALSE(buttons.empty()) << panel;
+        for (sky::GameObject* b : buttons) {
+            show();
+            std::string path = sky::control::PathOf(*b);
+            auto centre = CentreOf(*b);
+            ASSERT_TRUE(centre) << path << " is not drawn";
+            int clicks = 0;
+            b->GetComponent<sky::Button>()->onClick.AddListener([&] { ++clicks; });
+            sky::PointerOutcome o = sky::Tap(*world, *centre);
+            EXPECT_EQ(o.targetPath, path) << panel << ": the tap at the centre of " << path << " went to '" << o.targetPath << "'";
+            EXPECT_EQ(clicks, 1) << path;
+        }
+        // Where the controls are, the panel takes the touch: none of them reacts.
+        show();
+        for (sky::GameObject* c : controls) {
+            auto centre = CentreOf(*c);
+            if (!centre) continue;
+            sky::PointerOutcome o = sky::Tap(*world, *centre);
+            EXPECT_TRUE(o.targetPath == hud + panel || Under(o.targetPath, hud + panel)) << panel << " does not cover " << sky::control::PathOf(*c) << ": '"
+                                                          << o.targetPath << "' took the tap";
+        }
+    }
+}
+
+TEST_P(LayeredTapTest, InPlayEveryControlAndHudButtonTakesItsOwnTapNotThePadBehindIt) {
+    auto play = [&] {
+        for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    };
+    play();
+    auto mine = [](sky::GameObject& go) {
+        return go.GetComponent<sky::Graphic>() && (go.GetComponent<sky::Selectable>() || go.transform().parent()->gameObject().name() == "HeroControls");
+    };
+    auto targets = Below("HeroControls", mine);
+    for (sky::GameObject* go : Below("HUD/HudCanvas/Hud", mine)) targets.push_back(go);
+    ASSERT_GE(targets.size(), 9u);
+    for (sky::GameObject* go : targets) {
+        if (go->name() == "LookPad") continue;  // the pad lies under the buttons on purpose
+        play();  // the pause button brings its panel up
+        auto centre = CentreOf(*go);
+        ASSERT_TRUE(centre) << sky::control::PathOf(*go);
+        EXPECT_EQ(sky::Tap(*world, *centre).targetPath, sky::control::PathOf(*go));
+    }
+}
+
+// 16:9 at the two common desktop sizes, 4:3, and a tall phone.
+INSTANTIATE_TEST_SUITE_P(Screens, LayeredTapTest,
+                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{1440, 1080}, std::pair{2400, 1080}));
 
 }  // namespace
 }  // namespace skyline::test

@@ -1,8 +1,11 @@
+#include "DistrictFixture.h"
 #include "HeroFixture.h"
 
 #include "game/player/StraightMoveBuilding.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
+
+#include <cmath>
 
 namespace skyline::test {
 namespace {
@@ -117,6 +120,58 @@ TEST_F(SwingTest, AStraightMoveTakesFiveSecondsWhateverTheDistance) {
         hero->transform().SetPosition({0, 0, 0});
         Seconds(0.3f);
     }
+}
+
+}  // namespace
+}  // namespace skyline::test
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+// The shipped hero, its gun and its swing bumper, from the top of the district's tallest tower.
+struct DistrictSwingTest : DistrictFixture {
+    void SetUp() override {
+        DistrictFixture::SetUp();
+        Place({-16, 18, 22});
+        Seconds(0.5f);
+        ASSERT_TRUE(character->m_IsGrounded);
+    }
+    void Hold(KeyCode k) { input().PressKey(k, InputSource::Script); }
+    void Release(KeyCode k) { input().ReleaseKey(k, InputSource::Script); }
+};
+
+TEST_F(DistrictSwingTest, FiringDuringASwingKeepsItAndReleaseStillFlings) {
+    Hold(KeyCode::Space);
+    for (int i = 0; i < 120 && !swing->IsSwinging; ++i) Frames(1);
+    ASSERT_TRUE(swing->IsSwinging);
+    Hold(KeyCode::LeftControl);
+    Frames(10);
+    Release(KeyCode::LeftControl);
+    Frames(2);
+    EXPECT_TRUE(swing->IsSwinging) << "the hero's own bullets ended the swing";
+    Release(KeyCode::Space);
+    Frames(1);
+    EXPECT_FALSE(swing->IsSwinging);
+    EXPECT_GT(body->velocity().y, 5.0f) << "the release flings the hero up";
+}
+
+TEST_F(DistrictSwingTest, AChainedSwingHighAboveTheStreetNeverCountsAsGrounded) {
+    Hold(KeyCode::Space);
+    int swings = 0, groundedHigh = 0;
+    bool was = false;
+    for (int f = 0; f < 300; ++f) {
+        Frames(1);
+        if (swing->IsSwinging && !was) ++swings;
+        was = swing->IsSwinging;
+        // Nothing but the street lies under the swings once they leave the roof.
+        Vector3 p = hero->transform().position();
+        bool overRoof = std::fabs(p.x + 16) < 4.5f && std::fabs(p.z - 22) < 4.5f;
+        if (!overRoof && p.y > 3 && character->m_IsGrounded) ++groundedHigh;
+    }
+    EXPECT_GE(swings, 2);
+    EXPECT_EQ(groundedHigh, 0);
 }
 
 }  // namespace

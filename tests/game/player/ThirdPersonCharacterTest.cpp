@@ -1,5 +1,9 @@
+#include "DistrictFixture.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "HeroFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skyline::test {
@@ -76,6 +80,24 @@ TEST_F(CharacterTest, StandingUpIsRefusedUnderALowCeiling) {
     EXPECT_NEAR(capsule->height, 0.9f, 1e-4f) << "the crouched capsule is kept";
 }
 
+TEST_F(CharacterTest, NeitherTheHerosOwnCollidersNorTriggerVolumesAreGround) {
+    // High in the air, with a solid volume of the hero's own at its feet (on the default
+    // layer, like a carried prop), then inside a mission trigger volume.
+    hero->transform().SetPosition({0, 40, 0});
+    GameObject& own = world.CreateGameObject("Carried", &hero->transform());
+    own.transform().SetLocalPosition({0, 0.02f, 0.1f});
+    own.AddComponent<BoxCollider>()->SetSize({0.4f, 0.02f, 0.4f});
+    physics().SyncTransforms();
+    body->SetIsKinematic(true);
+    character->Move({0, 0, 0}, false, false, false);
+    EXPECT_FALSE(character->m_IsGrounded) << "its own collider";
+    world.DestroyImmediate(own);
+    Box("GoalVolume", {0, 40.0f, 0}, {4, 0.1f, 4}, /*trigger=*/true);
+    physics().SyncTransforms();
+    character->Move({0, 0, 0}, false, false, false);
+    EXPECT_FALSE(character->m_IsGrounded) << "a trigger volume";
+}
+
 TEST_F(CharacterTest, GroundProbeIsShortWhileRisingAndRestoredWhenFalling) {
     Tap(KeyCode::Space);
     Frames(6);
@@ -138,12 +160,131 @@ TEST_F(CharacterTest, AttackAndDodgeKeysOnlyActOnTheGround) {
     EXPECT_FALSE(health->m_IsDodging);
 }
 
+TEST_F(CharacterTest, ADodgeTapIsNeverLostWhateverPhaseOfTheFixedStepItFalls) {
+    // At 60 frames a second with 50 physics steps, one frame in six runs no step. A tap in any
+    // of the six phases dodges once.
+    for (int phase = 0; phase < 6; ++phase) {
+        Seconds(1.2f);  // the previous dodge is over
+        Frames(phase);
+        int starts = 0;
+        bool was = health->m_IsDodging;
+        ASSERT_FALSE(was) << "phase " << phase;
+        Tap(KeyCode::Y);
+        for (int f = 0; f < 20; ++f) {
+            Frames(1);
+            if (health->m_IsDodging && !was) ++starts;
+            was = health->m_IsDodging;
+        }
+        EXPECT_EQ(starts, 1) << "phase " << phase;
+        EXPECT_EQ(State(), "Dodge") << "phase " << phase;
+    }
+}
+
 TEST_F(CharacterTest, DeadHeroGetsNoMoveRequests) {
     health->isDead = true;
     Axis("Vertical", 1);
     Seconds(0.5f);
     EXPECT_EQ(control->m_Move, Vector3(0, 0, 0));
     EXPECT_NEAR(hero->transform().position().z, 0, 0.05f);
+}
+
+}  // namespace
+}  // namespace skyline::test
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+// The shipped hero on the shipped district: standing and running must stay grounded on every
+// physics step, on the street and on a rooftop it was placed on exactly.
+struct GroundingTest : DistrictFixture {
+    struct Tally {
+        int steps = 0, airborne = 0;
+        float minSpeed = 1e9f, maxSpeed = 0;
+    };
+    // 600 frames; with `run`, the stick turns once every 2.3 s, so the hero runs circles of
+    // about 1.3 m radius and stays on a roof.
+    Tally Hold(bool run) {
+        Tally t;
+        for (int f = 0; f < 600; ++f) {
+            if (run) {
+                float a = static_cast<float>(f) / 60.0f * 2.75f;
+                Axis("Horizontal", std::cos(a));
+                Axis("Vertical", std::sin(a));
+            }
+            Frames(1);
+            ++t.steps;
+            if (!character->m_IsGrounded) ++t.airborne;
+            if (run && f > 60) {
+                float v = Vec::Magnitude(HorizontalVelocity());
+                t.minSpeed = std::min(t.minSpeed, v);
+                t.maxSpeed = std::max(t.maxSpeed, v);
+            }
+        }
+        Axis("Horizontal", 0);
+        Axis("Vertical", 0);
+        return t;
+    }
+};
+
+TEST_F(GroundingTest, StandingAndRunningStayGroundedOnTheStreetAndOnARoof) {
+    const struct Spot {
+        const char* name;
+        Vector3 at;
+    } spots[] = {{"street", {0, 0.1f, -20}}, {"Block roof, placed exactly on it", {16, 12, 16}}};
+    for (const Spot& s : spots) {
+        Place(s.at);
+        Frames(30);
+        Tally standing = Hold(false);
+        EXPECT_EQ(standing.airborne, 0) << s.name << ": standing still, airborne on " << standing.airborne << " of 600 frames";
+        Tally running = Hold(true);
+        EXPECT_EQ(running.airborne, 0) << s.name << ": running, airborne on " << running.airborne << " of 600 frames";
+        EXPECT_GT(running.maxSpeed, 3.0f) << s.name;
+        EXPECT_GT(running.minSpeed, 0.9f * running.maxSpeed) << s.name << ": the run dips from " << running.maxSpeed << " to "
+                                                             << running.minSpeed << " m/s";
+        EXPECT_NEAR(hero->transform().position().y, s.at.y, 0.2f) << s.name << ": still up there";
+    }
+}
+
+}  // namespace
+}  // namespace skyline::test
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+// Running straight up a ramp and up a flight of low steps keeps the hero on its feet.
+TEST_F(GroundingTest, RunningUpARampAndStairsStaysGrounded) {
+    auto box = [&](const char* name, Vector3 at, Vector3 size, Quaternion rotation = Quat::Identity()) {
+        GameObject& g = world->CreateGameObject(name);
+        g.transform().SetPosition(at);
+        g.transform().SetRotation(rotation);
+        g.AddComponent<BoxCollider>()->SetSize(size);
+    };
+    // A 15 degree ramp rising along -x from x = -30, then stairs of 0.12 m along +x from x = 30.
+    box("Ramp", {-40, 2.68f - 0.1f, -40}, {20, 0.2f, 4}, Quat::Euler(0, 0, -15));
+    for (int i = 0; i < 12; ++i) box("Step", {31.0f + i * 0.4f + 2.5f, 0.06f + i * 0.12f - 0.5f, -40}, {5, 1, 4});
+    world->System<PhysicsWorld>().SyncTransforms();
+    struct Run {
+        const char* name;
+        Vector3 from;
+        float h;
+    } runs[] = {{"ramp", {-28, 0.05f, -40}, -1}, {"stairs", {28, 0.05f, -40}, 1}};
+    for (const Run& r : runs) {
+        Place(r.from);
+        Frames(30);
+        Axis("Horizontal", r.h);
+        int airborne = 0;
+        for (int f = 0; f < 150; ++f) {
+            Frames(1);
+            if (f > 20 && !character->m_IsGrounded) ++airborne;
+        }
+        Axis("Horizontal", 0);
+        EXPECT_GT(hero->transform().position().y, 1.0f) << r.name << ": the hero did not get up";
+        EXPECT_EQ(airborne, 0) << r.name;
+    }
 }
 
 }  // namespace

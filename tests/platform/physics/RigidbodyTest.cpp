@@ -151,5 +151,44 @@ TEST_F(PhysicsTest, ChildCollidersFormOneCompoundBody) {
     EXPECT_TRUE(physics->Raycast({1, 5, 0}, {0, -1, 0}, hit));
 }
 
+// A hero hanging on a wall: a kinematic body with a capsule, a solid fist and two child triggers,
+// inside a static trigger volume. Letting go disables one child trigger (the body's colliders are
+// rebuilt while it is still kinematic) and then makes the body dynamic: gravity and the push must
+// move it from then on.
+TEST_F(PhysicsTest, ABodyRebuiltWhileKinematicMovesOnceDynamicAgain) {
+    GameObject& wall = Object("ClimbWall", {0, 0.45f, -3.15f});
+    auto* wallTrigger = wall.AddComponent<BoxCollider>();
+    wallTrigger->isTrigger = true;
+    wallTrigger->SetSize({7.6f, 8.9f, 0.7f});
+    GameObject& hero = Object("Hero", {0, 2, -2.9f});
+    Rigidbody& rb = *hero.AddComponent<Rigidbody>();
+    rb.SetFreezeRotation(true);
+    auto* capsule = hero.AddComponent<CapsuleCollider>();
+    capsule->SetCenter({0, 0.9f, 0});
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    GameObject& fist = Object("Fist", {0, 3, -2.5f}, &hero.transform());
+    fist.AddComponent<CapsuleCollider>()->SetRadius(0.25f);
+    SphereCollider* triggers[2];
+    for (SphereCollider*& t : triggers) {
+        t = Object("Trigger", {0, 3, -2.7f}, &hero.transform()).AddComponent<SphereCollider>();
+        t->isTrigger = true;
+        t->SetRadius(0.25f);
+    }
+    rb.SetUseGravity(false);
+    rb.SetIsKinematic(true);
+    Steps(10);
+    triggers[0]->SetEnabled(false);
+    Steps(10);
+    EXPECT_EQ(hero.transform().position(), Vector3(0, 2, -2.9f));
+
+    rb.SetIsKinematic(false);
+    rb.SetUseGravity(true);
+    rb.AddForce({0, 0, 7}, ForceMode::Impulse);
+    Steps(25);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * 0.5f, 0.05f);
+    EXPECT_NEAR(hero.transform().position().y, 2 - 0.5f * 9.81f * 0.5f * 0.5f, 0.1f);
+    EXPECT_NEAR(hero.transform().position().z, -2.9f + 7 * 0.5f, 0.05f);
+}
 }  // namespace
 }  // namespace sky::test
