@@ -4,8 +4,9 @@
 
 namespace sky {
 
-Assets::Assets(std::filesystem::path contentRoot)
-    : m_root(contentRoot.empty() ? std::filesystem::path(SKYLINE_DEFAULT_CONTENT_DIR) : std::move(contentRoot)) {}
+Assets::Assets(std::filesystem::path contentRoot, std::filesystem::path generatedRoot)
+    : m_root(contentRoot.empty() ? std::filesystem::path(SKYLINE_DEFAULT_CONTENT_DIR) : std::move(contentRoot)),
+      m_generatedRoot(generatedRoot.empty() ? std::filesystem::path(SKYLINE_GENERATED_CONTENT_DIR) : std::move(generatedRoot)) {}
 
 std::filesystem::path Assets::Resolve(std::string_view relative) const {
     if (relative.empty() || relative.find('\0') != std::string_view::npos) return {};
@@ -13,7 +14,12 @@ std::filesystem::path Assets::Resolve(std::string_view relative) const {
     if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
     for (const auto& part : p)
         if (part == "..") return {};
-    return (m_root / p).lexically_normal();
+    std::filesystem::path inContent = (m_root / p).lexically_normal();
+    std::error_code ec;
+    if (std::filesystem::exists(inContent, ec)) return inContent;
+    std::filesystem::path generated = (m_generatedRoot / p).lexically_normal();
+    if (std::filesystem::exists(generated, ec)) return generated;
+    return inContent;
 }
 
 std::shared_ptr<void> Assets::LoadErased(std::type_index type, std::string_view path, std::string* error) {

@@ -4,6 +4,10 @@
 // Paths are relative to the content root ("animators/Hero.json") and may not leave it: an
 // absolute path or one with ".." is refused. Each asset type registers one loader. An asset
 // stays cached while anything holds it; UnloadUnused drops the rest (single scene loads call it).
+//
+// Files the build generates (synthesised sounds) live in a second, generated root in the build
+// folder under the same content paths: a path is looked up in the content root first and then
+// in the generated root, so the source tree never holds build output.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,11 +20,15 @@ namespace sky {
 
 class Assets {
 public:
-    explicit Assets(std::filesystem::path contentRoot);
+    // An empty `contentRoot` means the build's content folder; an empty `generatedRoot` means
+    // the build's generated folder. Neither has to exist.
+    explicit Assets(std::filesystem::path contentRoot, std::filesystem::path generatedRoot = {});
 
     const std::filesystem::path& root() const { return m_root; }
+    const std::filesystem::path& generatedRoot() const { return m_generatedRoot; }
     // Absolute path of a content-relative path, or empty when it is refused (absolute, "..",
-    // empty). Does not check that the file exists.
+    // empty). The file in the content root when it exists there, else the generated root's when
+    // that exists, else the content root's (so "does not exist" names the expected place).
     std::filesystem::path Resolve(std::string_view relative) const;
 
     // Reads a file and returns the asset, or nullptr with `error` set.
@@ -45,6 +53,7 @@ public:
 private:
     std::shared_ptr<void> LoadErased(std::type_index type, std::string_view path, std::string* error);
     std::filesystem::path m_root;
+    std::filesystem::path m_generatedRoot;
     std::map<std::type_index, std::function<std::shared_ptr<void>(const std::filesystem::path&, std::string&)>> m_loaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> m_cache;
 };

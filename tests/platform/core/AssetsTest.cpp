@@ -73,5 +73,23 @@ TEST_F(AssetsTest, FailuresSayWhy) {
     EXPECT_NE(error.find("no loader"), std::string::npos);
 }
 
+TEST_F(AssetsTest, GeneratedFilesAreFoundUnderTheirContentPathsAndTheSourceTreeWins) {
+    const fs::path generated = root / "generated";
+    fs::create_directories(generated / "clips");
+    std::ofstream(generated / "clips" / "made.txt") << "synthesised";
+    std::ofstream(generated / "clips" / "a.txt") << "stale build output";
+    Assets layered(root, generated);
+    layered.RegisterLoader<TextAsset>([](const fs::path& f, std::string&) {
+        std::ifstream in(f);
+        return std::make_shared<TextAsset>(TextAsset{std::string((std::istreambuf_iterator<char>(in)), {})});
+    });
+    auto made = layered.Load<TextAsset>("clips/made.txt");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->text, "synthesised");
+    EXPECT_EQ(layered.Load<TextAsset>("clips/a.txt")->text, "hello");
+    EXPECT_EQ(layered.Resolve("clips/none.txt"), root / "clips" / "none.txt") << "errors name the content folder";
+    EXPECT_TRUE(layered.Resolve("../generated/clips/made.txt").empty());
+}
+
 }  // namespace
 }  // namespace sky
