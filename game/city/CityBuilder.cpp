@@ -49,23 +49,6 @@ std::shared_ptr<const city::detail::CityVisuals> SharedVisuals(const city::Layou
     return made;
 }
 
-// Twelve triangles of a box, wound so that (v1 - v0) x (v2 - v0) points out of it.
-void AddSolidBox(sky::TriangleMesh& mesh, Vector3 centre, Vector3 size) {
-    const Vector3 h = size * 0.5f;
-    const int base = static_cast<int>(mesh.vertices.size());
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back(centre + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& f : faces) {
-        int q[4] = {base + f[0], base + f[1], base + f[2], base + f[3]};
-        const Vector3 n = glm::cross(mesh.vertices[static_cast<size_t>(q[1])] - mesh.vertices[static_cast<size_t>(q[0])],
-                                     mesh.vertices[static_cast<size_t>(q[2])] - mesh.vertices[static_cast<size_t>(q[0])]);
-        const Vector3 out = (mesh.vertices[static_cast<size_t>(q[0])] + mesh.vertices[static_cast<size_t>(q[2])]) * 0.5f - centre;
-        if (glm::dot(n, out) < 0) std::swap(q[1], q[3]);
-        mesh.indices.insert(mesh.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    }
-}
-
 // A block of ground: a flat top `height` above the road, inset by `ramp`, and four slopes
 // down to road level at the block's edge; every face points up and out.
 void AddKerbedSlab(sky::TriangleMesh& mesh, const city::Rect& r, float height, float ramp) {
@@ -208,18 +191,17 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         AddBox(go, {0, 0, 0}, v.size).SetIsTrigger(true);
     }
 
-    // The street furniture is hundreds of small solids: one static triangle mesh for all of
-    // them keeps the physics world (and every per-object scan of the scene) small.
+    // The street furniture: boxes, all on one object so the scene stays small. Boxes rather
+    // than one triangle mesh: a body that starts inside a box (a hero placed by a tree) is
+    // pushed out, while inside a mesh it would stay caught.
     sky::GameObject& props = child("Props", root);
-    auto solids = std::make_shared<sky::TriangleMesh>();
     for (const auto& p : plan.props) {
         if (p.kind == city::PropKind::Template) {
             w.Instantiate(sky::Template{p.templatePath}, p.position, Yaw(p.heading), &props.transform());
             continue;
         }
-        if (p.solid.size.x > 0) AddSolidBox(*solids, p.solid.centre, p.solid.size);
+        if (p.solid.size.x > 0) AddBox(props, p.solid.centre, p.solid.size);
     }
-    if (solids->triangleCount() > 0) props.AddComponent<sky::MeshCollider>()->SetMesh(std::move(solids));
 
     sky::GameObject& cars = child("ParkedCars", root);
     for (const city::ParkedCar& c : L.parkedCars) {
