@@ -26,6 +26,9 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace skyline {
 
 namespace {
@@ -300,10 +303,26 @@ void CityBuilder::BakeNavMesh() {
     sky::NavMeshGeometry geometry;
     MakeNavMeshInput(s, geometry);
     const std::string name = navCacheName();
-    nav.Bake(s, geometry, name);
-    // An older layout's cache can never match again: drop it rather than let files pile up.
-    const auto& dir = nav.cacheDirectory();
+    // Without a cache directory (stored settings in memory: tests and tools) the city still
+    // keeps its mesh in a private folder of this user's temporary directory, so the many
+    // short runs that load GamePlay bake it once. The file is checked like any cache file
+    // and never trusted when it does not match.
+    const std::filesystem::path configured = nav.cacheDirectory();
     std::error_code ec;
+    if (configured.empty()) {
+        const auto dir = std::filesystem::temp_directory_path(ec) / ("skyline-navcache-" + std::to_string(::getuid()));
+        if (!ec) std::filesystem::create_directory(dir, ec);
+        // Only a folder of our own: another user's folder under that name is not used.
+        struct stat info {};
+        if (!ec && ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()) {
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+            nav.SetCacheDirectory(dir);
+        }
+    }
+    nav.Bake(s, geometry, name);
+    const std::filesystem::path dir = nav.cacheDirectory();
+    nav.SetCacheDirectory(configured);
+    // An older layout's cache can never match again: drop it rather than let files pile up.
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::string file = entry.path().filename().string();
