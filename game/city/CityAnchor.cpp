@@ -45,8 +45,9 @@ bool CityAnchor::Place() {
 }
 
 void CityAnchor::Awake() {
-    // Before the city stands the builder places this object once it has built.
-    Place();
+    // Placed already when the city was built while this object slept (a mission waiting to
+    // start): whatever moved it since then stands. Before the city stands, the builder places it.
+    if (!m_placed) Place();
 }
 
 void CityAnchor::Reflect(sky::TypeBuilder<CityAnchor>& t) {

@@ -12,16 +12,22 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/packages/TrafficSystem.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/TriangleMesh.h"
 #include "platform/reflect/Registry.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace skyline {
 
@@ -44,6 +50,33 @@ std::shared_ptr<const city::detail::CityVisuals> SharedVisuals(const city::Layou
     auto made = std::make_shared<const city::detail::CityVisuals>(city::detail::MakeVisuals(L, plan));
     cache[L.hash] = made;
     return made;
+}
+
+// A block of ground: a flat top `height` above the road, inset by `ramp`, and four slopes
+// down to road level at the block's edge; every face points up and out.
+void AddKerbedSlab(sky::TriangleMesh& mesh, const city::Rect& r, float height, float ramp) {
+    const city::Rect top = r.Grown(-std::min(ramp, 0.45f * std::min(r.size().x, r.size().y)));
+    const int base = static_cast<int>(mesh.vertices.size());
+    // 0-3: the top's corners, 4-7: the foot's corners (south-west, south-east, north-east, north-west).
+    for (const auto& [q, y] : {std::pair{top, height}, std::pair{r, 0.0f}}) {
+        mesh.vertices.push_back({q.min.x, y, q.min.y});
+        mesh.vertices.push_back({q.max.x, y, q.min.y});
+        mesh.vertices.push_back({q.max.x, y, q.max.y});
+        mesh.vertices.push_back({q.min.x, y, q.max.y});
+    }
+    auto quad = [&](int a, int b, int c, int d) {
+        const Vector3 centre = (mesh.vertices[static_cast<size_t>(base + a)] + mesh.vertices[static_cast<size_t>(base + c)]) * 0.5f;
+        const Vector3 inside{r.centre().x, -1.0f, r.centre().y};
+        const Vector3 n = glm::cross(mesh.vertices[static_cast<size_t>(base + b)] - mesh.vertices[static_cast<size_t>(base + a)],
+                                     mesh.vertices[static_cast<size_t>(base + c)] - mesh.vertices[static_cast<size_t>(base + a)]);
+        if (glm::dot(n, centre - inside) < 0) std::swap(b, d);
+        mesh.indices.insert(mesh.indices.end(), {base + a, base + b, base + c, base + a, base + c, base + d});
+    };
+    quad(0, 1, 2, 3);  // top
+    quad(4, 5, 1, 0);  // south slope
+    quad(5, 6, 2, 1);  // east
+    quad(6, 7, 3, 2);  // north
+    quad(7, 4, 0, 3);  // west
 }
 
 sky::BoxCollider& AddBox(sky::GameObject& go, Vector3 centre, Vector3 size) {
@@ -109,16 +142,26 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         return go;
     };
 
-    // The ground: a thick slab whose top is the road surface, then the raised blocks.
+    // The ground: thick slabs whose tops are the road surface, then the raised blocks. Tiles
+    // of at most 60 m: queries against one huge box lose about a centimetre at its surface,
+    // enough for the hero's short ground probe to miss the street.
     sky::GameObject& ground = child("Ground", root);
     const city::Rect g = L.ground;
-    AddBox(ground, {g.centre().x, -0.5f, g.centre().y}, {g.size().x, 1.0f, g.size().y});
+    const int tilesX = static_cast<int>(std::ceil(g.size().x / 60.0f)), tilesZ = static_cast<int>(std::ceil(g.size().y / 60.0f));
+    const float tileX = g.size().x / static_cast<float>(tilesX), tileZ = g.size().y / static_cast<float>(tilesZ);
+    for (int i = 0; i < tilesX; ++i)
+        for (int j = 0; j < tilesZ; ++j) {
+            const Vector3 centre{g.min.x + (static_cast<float>(i) + 0.5f) * tileX, -0.5f, g.min.y + (static_cast<float>(j) + 0.5f) * tileZ};
+            sky::GameObject& tile = child("Tile" + std::to_string(i * tilesZ + j), &ground.transform(), centre);
+            AddBox(tile, {0, 0, 0}, {tileX, 1.0f, tileZ});
+        }
+    // The raised blocks as one static mesh whose edges slope down to the road over the last
+    // half metre: the drawn kerb is a step, but a walking capsule does not climb a 15 cm
+    // step on its own, so the solid ground ramps where the kerb stands.
     sky::GameObject& slabs = child("Blocks", root);
-    for (size_t i = 0; i < plan.slabs.size(); ++i) {
-        const city::Rect& r = plan.slabs[i];
-        sky::GameObject& s = child("Block" + std::to_string(i), &slabs.transform());
-        AddBox(s, {r.centre().x, L.streets.kerb * 0.5f, r.centre().y}, {r.size().x, L.streets.kerb, r.size().y});
-    }
+    auto blocks = std::make_shared<sky::TriangleMesh>();
+    for (const city::Rect& r : plan.slabs) AddKerbedSlab(*blocks, r, L.streets.kerb, 0.45f);
+    if (blocks->triangleCount() > 0) slabs.AddComponent<sky::MeshCollider>()->SetMesh(std::move(blocks));
 
     sky::GameObject& buildings = child("Buildings", root);
     std::vector<sky::GameObject*> byIndex;
@@ -134,11 +177,11 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         }
         byIndex.push_back(&go);
     }
-    for (size_t k = 0; k < plan.roofBoxes.size(); ++k) {
-        const auto& rb = plan.roofBoxes[k];
-        sky::GameObject& parent = *byIndex[static_cast<size_t>(rb.building)];
-        sky::GameObject& go = child("Roof" + std::to_string(k), &parent.transform(), rb.box.centre);
-        AddBox(go, {0, 0, 0}, rb.box.size);
+    // Rooftop boxes are colliders of their building itself, so a straight move aimed at a
+    // water tank still finds the building's edge list.
+    for (const auto& rb : plan.roofBoxes) {
+        sky::GameObject& building = *byIndex[static_cast<size_t>(rb.building)];
+        AddBox(building, rb.box.centre - building.transform().position(), rb.box.size);
     }
     for (const city::ClimbWall& c : L.climbWalls) {
         const auto v = city::detail::MakeClimbVolume(L, c);
@@ -151,16 +194,16 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         AddBox(go, {0, 0, 0}, v.size).SetIsTrigger(true);
     }
 
+    // The street furniture: boxes, all on one object so the scene stays small. Boxes rather
+    // than one triangle mesh: a body that starts inside a box (a hero placed by a tree) is
+    // pushed out, while inside a mesh it would stay caught.
     sky::GameObject& props = child("Props", root);
-    for (size_t k = 0; k < plan.props.size(); ++k) {
-        const auto& p = plan.props[k];
+    for (const auto& p : plan.props) {
         if (p.kind == city::PropKind::Template) {
             w.Instantiate(sky::Template{p.templatePath}, p.position, Yaw(p.heading), &props.transform());
             continue;
         }
-        if (p.solid.size.x <= 0) continue;
-        sky::GameObject& go = child("Prop" + std::to_string(k), &props.transform(), p.solid.centre);
-        AddBox(go, {0, 0, 0}, p.solid.size);
+        if (p.solid.size.x > 0) AddBox(props, p.solid.centre, p.solid.size);
     }
 
     sky::GameObject& cars = child("ParkedCars", root);
@@ -185,7 +228,7 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
     }
     if (!lanes.empty() && L.traffic.maxCars > 0) {
         auto* system = traffic.AddComponent<sky::TrafficSystem>();
-        system->carTemplates = {sky::Template{L.traffic.templatePath}};
+        for (const std::string& t : L.traffic.templates) system->carTemplates.push_back(sky::Template{t});
         system->lanes = lanes;
         system->maxCars = L.traffic.maxCars;
         system->spawnDistance = L.traffic.spawnDistance;
@@ -223,13 +266,10 @@ std::string CityBuilder::navCacheName() const {
     return buf;
 }
 
-void CityBuilder::BakeNavMesh() {
-    if (!m_layout || m_baked) return;
-    m_baked = true;
-    auto& nav = world().System<sky::NavigationSystem>();
-    sky::NavMeshBuildSettings s;
-    // Street-scale voxels: kerbs (0.15 m) step, doorways and alleys stay open, and the whole
-    // district bakes in well under a second on a desktop.
+void CityBuilder::MakeNavMeshInput(sky::NavMeshBuildSettings& s, sky::NavMeshGeometry& geometry) {
+    s = {};
+    // Street-scale voxels: kerbs (0.15 m) are stepped over, alleys stay open, and the whole
+    // district bakes in about a second.
     s.agentRadius = 0.5f;
     s.agentHeight = 2.0f;
     s.stepHeight = 0.4f;
@@ -237,12 +277,14 @@ void CityBuilder::BakeNavMesh() {
     s.cellHeight = 0.2f;
     s.tileSize = 64;
     s.minRegionArea = 4.0f;
+    geometry.Clear();
+    if (!m_layout) return;
+    auto& nav = world().System<sky::NavigationSystem>();
+    nav.geometrySource().Collect(world(), s, geometry);
     // Recast sees the walls and the roof of a building, not its solid inside, so the lot
     // under every closed building would bake as a walkable room. A ceiling just above the
     // street inside each footprint (and inside each rooftop box) leaves too little headroom
     // for an agent there; it faces down, so it is never walkable itself.
-    sky::NavMeshGeometry geometry;
-    nav.geometrySource().Collect(world(), s, geometry);
     const float headroom = std::min(1.0f, s.agentHeight * 0.5f);
     auto ceiling = [&](city::Rect r, float y) {
         r = r.Grown(-0.05f);
@@ -251,11 +293,36 @@ void CityBuilder::BakeNavMesh() {
     for (const city::Building& b : m_layout->buildings) ceiling(b.rect(), m_layout->streets.kerb + headroom);
     for (const auto& rb : m_roofBoxes)
         ceiling(city::Rect::Centred({rb.centre.x, rb.centre.z}, {rb.size.x, rb.size.z}), rb.centre.y - rb.size.y * 0.5f + headroom);
+}
+
+void CityBuilder::BakeNavMesh() {
+    if (!m_layout || m_baked) return;
+    m_baked = true;
+    auto& nav = world().System<sky::NavigationSystem>();
+    sky::NavMeshBuildSettings s;
+    sky::NavMeshGeometry geometry;
+    MakeNavMeshInput(s, geometry);
     const std::string name = navCacheName();
-    nav.Bake(s, geometry, name);
-    // An older layout's cache can never match again: drop it rather than let files pile up.
-    const auto& dir = nav.cacheDirectory();
+    // Without a cache directory (stored settings in memory: tests and tools) the city still
+    // keeps its mesh in a private folder of this user's temporary directory, so the many
+    // short runs that load GamePlay bake it once. The file is checked like any cache file
+    // and never trusted when it does not match.
+    const std::filesystem::path configured = nav.cacheDirectory();
     std::error_code ec;
+    if (configured.empty()) {
+        const auto dir = std::filesystem::temp_directory_path(ec) / ("skyline-navcache-" + std::to_string(::getuid()));
+        if (!ec) std::filesystem::create_directory(dir, ec);
+        // Only a folder of our own: another user's folder under that name is not used.
+        struct stat info {};
+        if (!ec && ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()) {
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+            nav.SetCacheDirectory(dir);
+        }
+    }
+    nav.Bake(s, geometry, name);
+    const std::filesystem::path dir = nav.cacheDirectory();
+    nav.SetCacheDirectory(configured);
+    // An older layout's cache can never match again: drop it rather than let files pile up.
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::string file = entry.path().filename().string();

@@ -12,6 +12,8 @@
 #include "game/city/CityAnchor.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/navigation/NavMeshBuildSettings.h"
+#include "platform/navigation/NavMeshGeometry.h"
 
 #include <map>
 #include <memory>
@@ -51,7 +53,11 @@ public:
 
     // Builds now unless built already (Awake calls it); false with error() set on failure.
     bool Build();
+    // Bakes the nav mesh (or loads it from the cache) once; Start calls it when navMesh is set.
     void BakeNavMesh();
+    // What the nav mesh is baked from: the static colliders of the loaded scenes, plus a
+    // ceiling inside every closed building so no walkable patch lies inside it.
+    void MakeNavMeshInput(sky::NavMeshBuildSettings& settings, sky::NavMeshGeometry& geometry);
 
     void Awake() override;
     void Start() override;

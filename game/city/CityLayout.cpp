@@ -258,6 +258,8 @@ struct Parser {
             p.name = o.String("name");
             o.SetName(p.name);
             NeedName(p.name, o.where());
+            p.kind = EnumOf<PlazaKind>(o.String("kind", std::string("plaza")), {{"plaza", PlazaKind::Plaza}, {"park", PlazaKind::Park}},
+                                       Label(o.at("kind"), p.name), "kind of plaza");
             p.at = Vec2(o.Need("at"), o.at("at"));
             p.size = Vec2(o.Need("size"), o.at("size"));
             o.Done();
@@ -489,8 +491,16 @@ struct Parser {
         float maxCars = o.Number("maxCars", 12.0f);
         if (maxCars < 0 || maxCars > 200 || maxCars != std::floor(maxCars)) Fail(o.at("maxCars"), "expected a whole number 0 to 200");
         L.traffic.maxCars = static_cast<int>(maxCars);
-        L.traffic.templatePath = o.String("template", L.traffic.templatePath);
-        Template(L.traffic.templatePath, o.at("template"));
+        if (const json* list = o.Get("templates")) {
+            if (!list->is_array() || list->empty()) Fail(o.at("templates"), "expected a list of car templates");
+            L.traffic.templates.clear();
+            for (size_t k = 0; k < list->size(); ++k) {
+                const std::string at = o.at("templates") + "/" + std::to_string(k);
+                if (!(*list)[k].is_string()) Fail(at, "expected a template path");
+                L.traffic.templates.push_back((*list)[k].get<std::string>());
+                Template(L.traffic.templates.back(), at);
+            }
+        }
         L.traffic.spawnDistance = o.Number("spawnDistance", L.traffic.spawnDistance);
         L.traffic.despawnDistance = o.Number("despawnDistance", L.traffic.despawnDistance);
         if (L.traffic.spawnDistance < 0 || L.traffic.despawnDistance <= L.traffic.spawnDistance)

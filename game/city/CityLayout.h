@@ -66,8 +66,12 @@ struct Building {
     Rect rect() const { return Rect::Centred(at, size); }
 };
 
+// A paved square, or a park: lawns quartered by paved paths inside a paved rim.
+enum class PlazaKind { Plaza, Park };
+
 struct Plaza {
     std::string name;
+    PlazaKind kind = PlazaKind::Plaza;
     sky::Vector2 at{0, 0}, size{10, 10};
     Rect rect() const { return Rect::Centred(at, size); }
 };
@@ -101,7 +105,8 @@ struct Lane {
 
 struct Traffic {
     int maxCars = 12;
-    std::string templatePath = "templates/player/TrafficCar.json";
+    // Car templates, one picked at random for each car.
+    std::vector<std::string> templates{"templates/player/TrafficCar.json"};
     float spawnDistance = 30, despawnDistance = 120;
 };
 

@@ -75,7 +75,8 @@ struct Surfaces {
     int palette() const { return styles + 2; }
     int asphalt() const { return styles + 3; }
     int pavement() const { return styles + 4; }
-    int count() const { return styles + 5; }
+    int grass() const { return styles + 5; }
+    int count() const { return styles + 6; }
 };
 
 class Chunks {
@@ -362,6 +363,30 @@ void AddSlab(const Layout& L, const Rect& slab, Chunks& chunks, const Surfaces& 
     });
 }
 
+// Four lawns a little above the paving, leaving a paved rim and two crossing paths.
+void AddPark(const Layout& L, const Plaza& park, Chunks& chunks, const Surfaces& S) {
+    const Rect r = park.rect().Grown(-(L.streets.sidewalk + 1.0f));
+    const Vector2 c = r.centre();
+    const float path = 2.0f;  // half width of the paths
+    const float y = L.streets.kerb + 0.02f;
+    const Rect lawns[4] = {{r.min, c - Vector2(path)},
+                           {{c.x + path, r.min.y}, {r.max.x, c.y - path}},
+                           {{r.min.x, c.y + path}, {c.x - path, r.max.y}},
+                           {c + Vector2(path), r.max}};
+    for (const Rect& lawn : lawns) {
+        if (lawn.size().x <= 0 || lawn.size().y <= 0) continue;
+        chunks.Split(lawn, S.grass(), [&](Builder& b, const Rect& q) {
+            b.Quad({q.min.x, y, q.min.y}, {q.max.x, y, q.min.y}, {q.max.x, y, q.max.y}, {q.min.x, y, q.max.y}, {0, 1, 0},
+                   q.min / kGrassTile, Vector2(q.max.x, q.min.y) / kGrassTile, q.max / kGrassTile, Vector2(q.min.x, q.max.y) / kGrassTile);
+        });
+        // Low kerbs round each lawn.
+        ForEachFace(lawn, [&](Vector2 a, Vector2 e, Vector3 n) {
+            Builder& b = chunks.At((a + e) * 0.5f, S.palette());
+            b.FlatQuad({a.x, L.streets.kerb, a.y}, {e.x, L.streets.kerb, e.y}, {e.x, y, e.y}, {a.x, y, a.y}, n, SwatchUv(Swatch::Kerb));
+        });
+    }
+}
+
 }  // namespace
 
 CityVisuals MakeVisuals(const Layout& L, const Plan& plan, float chunkSize) {
@@ -381,10 +406,13 @@ CityVisuals MakeVisuals(const Layout& L, const Plan& plan, float chunkSize) {
     out.surfaces[static_cast<size_t>(S.palette())] = material(MakePaletteTexture(L), "City/Palette");
     out.surfaces[static_cast<size_t>(S.asphalt())] = material(MakeAsphaltTexture(L.seed), "City/Asphalt");
     out.surfaces[static_cast<size_t>(S.pavement())] = material(MakePavementTexture(L.seed), "City/Pavement");
+    out.surfaces[static_cast<size_t>(S.grass())] = material(MakeGrassTexture(L.seed), "City/Grass");
 
     Chunks chunks(L.ground, chunkSize, S.count());
     AddStreets(L, chunks, S);
     for (const Rect& slab : plan.slabs) AddSlab(L, slab, chunks, S);
+    for (const Plaza& p : L.plazas)
+        if (p.kind == PlazaKind::Park) AddPark(L, p, chunks, S);
     for (const Building& b : L.buildings) {
         int style = 0;
         for (size_t s = 0; s < L.styles.size(); ++s)

@@ -25,6 +25,6 @@ struct CityVisuals {
 };
 
 // chunkSize: metres per side of a chunk (> 0).
-CityVisuals MakeVisuals(const Layout& layout, const Plan& plan, float chunkSize = 160.0f);
+CityVisuals MakeVisuals(const Layout& layout, const Plan& plan, float chunkSize = 220.0f);
 
 }  // namespace skyline::city::detail

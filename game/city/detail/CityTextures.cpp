@@ -55,7 +55,7 @@ sky::Color Lerp(sky::Color a, sky::Color b, float t) {
 sky::Color Glass(const Style& s, uint32_t seed, int window, float u, float v) {
     float r = Rand(seed, window, 7);
     sky::Color base = Scale(s.window, 0.75f + 0.5f * Rand(seed, window, 3));
-    if (r < 0.08f) base = sky::Color{0.95f, 0.82f, 0.55f, 1};             // a lit room
+    if (r < 0.06f) base = Lerp(sky::Color{0.92f, 0.80f, 0.56f, 1}, base, 0.25f);  // a lit room
     else if (r < 0.22f && v > 0.55f) base = Lerp(s.trim, base, 0.35f);     // a blind half down
     sky::Color sheen = Lerp(base, sky::Color{0.85f, 0.92f, 1.0f, 1}, 0.35f);
     float t = std::clamp(v * 0.9f + (u - 0.5f) * 0.25f, 0.0f, 1.0f);
@@ -170,6 +170,18 @@ std::shared_ptr<sky::Texture> MakePavementTexture(uint32_t seed) {
             float k = 0.50f + 0.05f * Rand(seed, sx + 17, sy) + 0.04f * Rand(seed, x, y);
             if (joint) k *= 0.82f;
             img.Set(x, y, {k, k * 0.97f, k * 0.92f, 1});
+        }
+    return img.Make();
+}
+
+std::shared_ptr<sky::Texture> MakeGrassTexture(uint32_t seed) {
+    Image img(128, 128);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            float patches = Noise(seed + 9, x / 16.0f, y / 16.0f, 8);
+            float blade = Rand(seed + 3, x, y);
+            float k = 0.75f + 0.2f * patches + 0.15f * blade;
+            img.Set(x, y, {0.28f * k, 0.50f * k, 0.20f * k, 1});
         }
     return img.Make();
 }

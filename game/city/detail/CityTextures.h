@@ -18,6 +18,7 @@ constexpr int kFacadeFloors = 4;
 constexpr float kAsphaltTile = 10.0f;
 constexpr float kPavementTile = 4.0f;
 constexpr float kRoofTile = 8.0f;
+constexpr float kGrassTile = 6.0f;
 
 // Flat colours of the palette texture.
 enum class Swatch {
@@ -48,6 +49,7 @@ std::shared_ptr<sky::Texture> MakeShopfrontTexture(uint32_t seed);
 std::shared_ptr<sky::Texture> MakeRoofTexture(uint32_t seed);
 std::shared_ptr<sky::Texture> MakeAsphaltTexture(uint32_t seed);
 std::shared_ptr<sky::Texture> MakePavementTexture(uint32_t seed);
+std::shared_ptr<sky::Texture> MakeGrassTexture(uint32_t seed);
 // Swatches, then one trim colour per style in the layout's order.
 std::shared_ptr<sky::Texture> MakePaletteTexture(const Layout& layout);
 // Centre of a palette slot in texture coordinates.

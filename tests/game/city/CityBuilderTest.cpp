@@ -140,8 +140,8 @@ TEST(CityBuilder, DrawsInBoundedMeshesWhateverTheBuildingCount) {
     BuiltCity c(false);
     auto* renderer = c.world->Find("City/Drawing")->GetComponent<CityRenderer>();
     ASSERT_TRUE(renderer && renderer->visuals());
-    const size_t surfaces = c.layout().styles.size() + 5;
-    const size_t chunks = 25;  // 660 m of ground in 160 m chunks: 5 x 5
+    const size_t surfaces = c.layout().styles.size() + 6;  // facades, shops, roofs, palette, asphalt, paving, grass
+    const size_t chunks = 9;                                // 660 m of ground in 220 m chunks: 3 x 3
     EXPECT_LE(renderer->visuals()->pieces.size(), surfaces * chunks);
     EXPECT_LT(renderer->visuals()->pieces.size(), c.layout().buildings.size());
 }
@@ -219,6 +219,25 @@ TEST(CityAnchor, PlacesItsObjectAtTheAnchorBeforeOrAfterTheCityIsBuilt) {
     // An unknown anchor leaves its object where it was and says which object asked.
     EXPECT_EQ(lost.transform().position(), sky::Vector3(1, 2, 3));
     EXPECT_TRUE(world.console().Contains("CityAnchor on 'Lost': the city has no anchor \"Landmark/Atlantis/Roof\""));
+}
+
+TEST(CityAnchor, ASleepingObjectIsPlacedAtBuildAndKeepsLaterMovesWhenItWakes) {
+    sky::World world(CityWorldOptions());
+    sky::GameObject& mission = world.CreateGameObject("Mission");
+    mission.SetActive(false);  // a mission waiting for its turn
+    sky::GameObject& goal = world.CreateGameObject("Goal", &mission.transform());
+    goal.AddComponent<CityAnchor>()->anchor = "Gunmen/Roof3";
+    sky::GameObject& city = world.CreateGameObject("City");
+    city.SetActive(false);
+    city.AddComponent<CityBuilder>()->navMesh = false;
+    city.SetActive(true);
+    const auto roof = FindCityAnchor(world, "Gunmen/Roof3");
+    ASSERT_TRUE(roof);
+    EXPECT_EQ(goal.transform().position(), roof->position);
+    goal.transform().SetPosition(roof->position + sky::Vector3(0, 0, 3));  // moved by the mission's set-up
+    mission.SetActive(true);
+    world.Step(1);
+    EXPECT_EQ(goal.transform().position(), roof->position + sky::Vector3(0, 0, 3));
 }
 
 TEST(CityAnchor, TheMissionsAnchorsExist) {
