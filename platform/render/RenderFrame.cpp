@@ -3,6 +3,8 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 
 namespace sky {
@@ -40,6 +42,11 @@ void FrameBuilder::Begin(const Camera& camera, RenderFrame& frame) {
     frame.clearColor = camera.backgroundColor;
     frame.nearPlane = camera.nearClipPlane;
     frame.farPlane = camera.farClipPlane;
+    if (drawDistance > 0 && drawDistance < camera.farClipPlane && !camera.orthographic) {
+        frame.farPlane = std::max(camera.nearClipPlane + 0.01f, drawDistance);
+        frame.projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), camera.aspect(),
+                                                 std::max(0.01f, camera.nearClipPlane), frame.farPlane);
+    }
 
     // Frustum planes (Gribb-Hartmann) of projection * view; a point p is inside when
     // dot(plane.xyz, p) + plane.w >= 0 for all six.

@@ -140,7 +140,7 @@ TEST_F(EnemyAITest, DeadEnemyIsRemovedAfterItsDelayOrAtOnceLeavingItsItems) {
     for (bool items : {false, true}) {
         Gunman g = Make({0, 0, 0}, {}, [&](AIData& d) {
             d.enemyDeathSound.asset = AudioClip::Tone("Death", 300, 1);
-            if (items) d.deathSpawnItems = {Template{"templates/enemies/BulletHole.json"}};
+            if (items) d.deathSpawnItems = {Template{"templates/effects/BulletHole.json"}};
         });
         Ref<GameObject> container(&g.info->gameObject());
         Ref<EnemyAI> ai(g.ai);
@@ -247,6 +247,20 @@ TEST_F(EnemyAITest, HerosFistHurtsItThroughItsHealthAndItsDeathIsReportedOnce) {
     target->ReceiveDamage(60, {});
     Frames(2);
     EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(EnemyAITest, AHeroDestroyedMidFightLeavesTheGunmenStandingQuietly) {
+    Gunman g = Make({0, 0, 30}, {{4, 0, 30}, {4, 0, 34}});
+    hero->transform().SetPosition({0, 0, 36});
+    Seconds(1.5f);
+    ASSERT_TRUE(g.ai->playerDetected);
+    world.console().Clear();
+    world.DestroyImmediate(*hero);
+    Seconds(2);
+    int complaints = 0;
+    for (const auto& line : world.console().Lines()) complaints += line.level != sky::LogLevel::Log;
+    EXPECT_EQ(complaints, 0);
+    EXPECT_FALSE(g.ai->hasKilledEnemy);
 }
 
 TEST_F(GunmanFixture, GunmanTemplateLoadsArranged) {
