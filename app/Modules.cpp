@@ -3,6 +3,7 @@
 #include "game/flow/FlowModule.h"
 #include "game/player/PlayerModule.h"
 #include "game/enemies/EnemiesModule.h"
+#include "game/city/CityModule.h"
 #include "game/audio/GameAudioModule.h"
 
 #include "monetisation/VantoraModule.h"
@@ -40,6 +41,7 @@ void RegisterModules(Registry& registry) {
     skyline::RegisterPlayerModule(registry);
     skyline::RegisterFlowModule(registry);
     skyline::RegisterEnemiesModule(registry);
+    skyline::RegisterCityModule(registry);
     skyline::RegisterGameAudioModule(registry);
 }
 
