@@ -11,6 +11,8 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/Mesh.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,30 @@ TEST(CityBuilder, ParkedCarsStandAtTheKerbWithTheirGetInPoint) {
         EXPECT_NEAR(kerb->position.y, c.layout().streets.kerb, 1e-4f);
         EXPECT_LT(glm::length(k - car.at), 4.0f) << car.name;
     }
+}
+
+TEST(CityBuilder, StreetsAreExactUnderfootAndPropsPushOutWhatStartsInsideThem) {
+    BuiltCity c(false);
+    auto& physics = c.world->System<sky::PhysicsWorld>();
+    // The hero's ground probe is 10 cm long: the road surface must be where it is drawn.
+    for (sky::Vector3 p : {sky::Vector3(-40, 0.5f, -2.5f), sky::Vector3(200, 0.5f, 200), sky::Vector3(-275, 0.5f, 120)}) {
+        sky::RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast(p, {0, -1, 0}, hit, 1)) << p.x << ", " << p.z;
+        EXPECT_NEAR(hit.point.y, 0, 0.002f) << p.x << ", " << p.z;
+    }
+    // A body placed in a tree's trunk (a mission start on a planted spot) comes out of it.
+    const city::Prop* tree = nullptr;
+    for (const auto& p : c.layout().props)
+        if (p.kind == city::PropKind::Tree) tree = &p;
+    ASSERT_NE(tree, nullptr);
+    sky::GameObject& body = c.world->CreateGameObject("Body");
+    body.transform().SetPosition({tree->at.x + 0.05f, c.layout().streets.kerb + 1.0f, tree->at.y});
+    body.AddComponent<sky::SphereCollider>()->radius = 0.35f;
+    auto* rb = body.AddComponent<sky::Rigidbody>();
+    rb->useGravity = false;
+    c.world->Run(1.0f);
+    const sky::Vector3 at = body.transform().position();
+    EXPECT_GT(glm::length(sky::Vector2(at.x, at.z) - tree->at), 0.5f) << "still in the trunk";
 }
 
 TEST(CityBuilder, DrawsInBoundedMeshesWhateverTheBuildingCount) {
