@@ -5,7 +5,9 @@
 #include "app/LinkOpeners.h"
 #include "app/Modules.h"
 #include "app/Options.h"
-#include "game/flow/Autoplay.h"
+#include "game/autoplay/Autoplay.h"
+#include "game/flow/GameData.h"
+#include "platform/sdk/Services.h"
 #include "platform/control/ControlConsole.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
@@ -103,6 +105,9 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (!o.seed) world->console().Log("Skyline: random seed " + std::to_string(wo.seed) + " (repeat with --seed)");
 
     HeadlessRunner runner(*world, o.dt);
+    // The bot's run must repeat exactly for a seed: the sandboxed services then answer on the
+    // calling thread instead of their worker, so no notice lands on a frame of its own choosing.
+    if (o.autoplay) sky::sdk::Services::Of(*world).SetDefaultThreading(sky::sdk::Threading::Inline);
 
     std::filesystem::path sceneFile = world->assets().root() / "scenes" / (o.scene + ".json");
     std::error_code ec;
@@ -124,7 +129,13 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
 
     if (o.autoplay) {
-        return skyline::RunAutoplay(*world, [&runner] { runner.Frame(); }, out);
+        skyline::autoplay::Options play;
+        play.level = o.level;
+        if (const char* trace = std::getenv("SKYLINE_AUTOPLAY_TRACE")) play.traceEvery = std::atof(trace);
+        // One level alone starts from a save in which that level is open, as a player who
+        // had won the ones before it.
+        if (o.level && skyline::GameData::UnlockedLevels() < *o.level) skyline::GameData::SetUnlockedLevels(*o.level);
+        return skyline::autoplay::Run(*world, [&runner] { runner.Frame(); }, out, play);
     } else if (o.control) {
         ControlConsole console(*world);
         runner.Attach(console);

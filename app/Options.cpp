@@ -40,8 +40,9 @@ std::string UsageText() {
            "                       standard error. With --headless no window opens; without it\n"
            "                       the window shows every frame that \"step\" and \"run\" advance\n"
            "                       and \"screenshot\" saves it\n"
-           "  --autoplay           play splash, menu, level selection, level 0 and the next level\n"
-           "                       headless, one line per screen; exit 0 when all happened\n"
+           "  --autoplay           let the bot play from the splash through all ten levels headless,\n"
+           "                       then print a table; exit 0 only when every level was won\n"
+           "  --level N            with --autoplay: play only level N (0 to 9)\n"
            "  --seed N             seed of the random source (default: from the clock, logged)\n"
            "  --scene NAME         first scene, a file in <content>/scenes/ (default: Splash)\n"
            "  --frames N           run N frames, then exit\n"
@@ -71,6 +72,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         {"--autoplay", [&] { o.autoplay = true; }},
     };
     const std::map<std::string, Setter> valued = {
+        {"--level", [&](const std::string& v) -> std::string {
+             auto n = ParseUnsigned(v);
+             if (!n || *n > 9) return "--level takes a level from 0 to 9, not '" + v + "'";
+             o.level = static_cast<int>(*n);
+             return {};
+         }},
         {"--seed", [&](const std::string& v) -> std::string {
              auto n = ParseUnsigned(v);
              if (!n) return "--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'";
@@ -152,6 +159,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 
     if (o.help) return {o, {}};
     if (o.autoplay) o.headless = true;
+    if (o.level && !o.autoplay) return fail("--level needs --autoplay");
     if (o.frames && o.seconds) return fail("--frames and --seconds cannot be combined");
     if (o.control && (o.frames || o.seconds))
         return fail("--frames and --seconds cannot be combined with --control (use the \"step\" and \"run\" requests)");

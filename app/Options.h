@@ -14,8 +14,10 @@ struct AppOptions {
     bool headless = false;
     // Read control requests on standard input (see docs/control-console.md).
     bool control = false;
-    // Play the whole flow headless and exit 0 only when every screen was reached. Implies --headless.
+    // Let the bot play the ten levels headless; exit 0 only when it won every one. Implies --headless.
     bool autoplay = false;
+    // With --autoplay: play only this level (0..9), from a save in which it is open.
+    std::optional<int> level;
     // Random seed; unset picks one from the clock (and logs it, so the run can be repeated).
     std::optional<uint64_t> seed;
     std::string scene = "Splash";

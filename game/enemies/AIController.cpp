@@ -1,6 +1,8 @@
 #include "game/enemies/AIController.h"
 
+#include "game/enemies/EnemyRoster.h"
 #include "game/enemies/EnemyWeapon.h"
+#include "game/enemies/detail/HitReaction.h"
 #include "game/player/HitCollider.h"
 #include "game/player/PlayerHealthManager.h"
 #include "game/player/PlayerManager.h"
@@ -53,14 +55,27 @@ void AIController::Start() {
     health = maxHealth;
     m_Animator.Reset(GetComponent<Animator>());
     navMeshAgent.Reset(GetComponent<NavMeshAgent>());
-    if (PlayerManager* manager = PlayerManager::Instance(); manager && manager->CurrentPlayer)
-        player.Reset(&manager->CurrentPlayer->gameObject());
+    FindPlayer();
     if (isRagdollAI) {
         ragdollRigidbodies.clear();
         for (Rigidbody* body : GetComponentsInChildren<Rigidbody>(true)) ragdollRigidbodies.emplace_back(body);
         SetRagdollState(false);
     }
     StartRoutine(SetUpAnimator());
+}
+
+void AIController::OnEnable() { world().System<EnemyRoster>().Join(this); }
+
+void AIController::OnDisable() { world().System<EnemyRoster>().Leave(this); }
+
+void AIController::FindPlayer() {
+    if (!player)
+        if (PlayerManager* manager = PlayerManager::Instance(); manager && manager->CurrentPlayer)
+            player.Reset(&manager->CurrentPlayer->gameObject());
+    if (player.Get() != m_healthOf.Get()) {
+        m_healthOf = player;
+        m_playerHealth.Reset(player ? player->GetComponent<PlayerHealthManager>() : nullptr);
+    }
 }
 
 Routine AIController::SetUpAnimator() {
@@ -72,6 +87,7 @@ Routine AIController::SetUpAnimator() {
 
 void AIController::Update() {
     if (isDead) return;
+    FindPlayer();
     if (SliderCanvas)
         if (Camera* camera = Camera::main()) SliderCanvas->transform().LookAt(camera->transform().position());
 
@@ -118,8 +134,8 @@ void AIController::Update() {
 }
 
 bool AIController::PlayerIsDead() const {
-    const PlayerHealthManager* health = player ? player->GetComponent<PlayerHealthManager>() : nullptr;
-    return health && health->isDead;
+    const PlayerHealthManager* health = m_playerHealth.Get();
+    return player && health && health->isDead;
 }
 
 GameObject* AIController::CanSeeTarget() const {
@@ -228,10 +244,7 @@ void AIController::HitEvent() {
 void AIController::ReceiveDamage(float damageAmount, const AssetRef<AnimatorOverrideController>& EnemyAO) {
     if (IsDeadTarget()) return;
     PlayOneOf(DamageSound);
-    if (m_Animator) {
-        if (EnemyAO) m_Animator->SetRuntimeAnimatorController(EnemyAO.asset);
-        m_Animator->CrossFadeInFixedTime("Damage", 0);
-    }
+    if (m_Animator) detail::PlayHitReaction(*m_Animator, EnemyAO, 0);
     if (DamageParticles) DamageParticles->Play();
     if (navMeshAgent) navMeshAgent->Move(transform().forward() * -kKnockBack);
     health -= damageAmount;

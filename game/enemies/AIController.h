@@ -32,6 +32,7 @@ namespace skyline {
 
 class EnemyWeapon;
 class HitCollider;
+class PlayerHealthManager;
 
 enum class AIState { Idle = 0, Patrol = 1, Chase = 2, Attack = 3, Dead = 4 };
 // The enemy's fighting style.
@@ -124,10 +125,15 @@ public:
     bool CanAttackPlayer();
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<AIController>& t);
 
 private:
+    // Takes the current player once one exists (enemies that start before the player rig is
+    // loaded find it on a later frame) and looks its health up again only when it changes.
+    void FindPlayer();
     sky::Routine SetUpAnimator();
     sky::Routine PatrolAndRest();
     void PatrolWaypoints();
@@ -143,6 +149,10 @@ private:
     void PlayOneOf(const std::vector<sky::AssetRef<sky::AudioClip>>& clips);
     bool PlayerIsDead() const;
     float Now() const;
+
+    // The player's health, looked up with the player rather than every frame.
+    sky::Ref<PlayerHealthManager> m_playerHealth;
+    sky::Ref<sky::GameObject> m_healthOf;
 };
 
 }  // namespace skyline

@@ -88,6 +88,7 @@ void BulletDecals::InstantiateDecals(World& world, const RaycastHit& hit) const 
     if (!hit.collider) return;
     const PhysicMaterial* surface = hit.collider->sharedMaterial();
     if (!surface) {
+        if (!m_warnedColliders.insert(hit.collider->GetInstanceID()).second) return;
         world.console().Warning("BulletDecals: \"" + hit.collider->gameObject().name() +
                                 "\" has no physic material; no decal left");
         return;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace sky {
@@ -39,6 +40,11 @@ struct BulletDecals {
 
     // Leaves the marks of every matching row at `hit`, as children of the struck object.
     void InstantiateDecals(sky::World& world, const sky::RaycastHit& hit) const;
+
+private:
+    // Colliders already reported for lacking a physic material: one warning each, not one per
+    // bullet.
+    mutable std::unordered_set<uint64_t> m_warnedColliders;
 };
 
 // Installs the BulletDecals loader into every World (idempotent).

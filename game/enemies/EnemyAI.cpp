@@ -3,6 +3,8 @@
 #include "game/enemies/AIData.h"
 #include "game/enemies/EnemyHealthManager.h"
 #include "game/enemies/EnemyRadar.h"
+#include "game/enemies/EnemyRoster.h"
+#include "game/enemies/detail/HitReaction.h"
 #include "game/enemies/EnemyWeapon.h"
 #include "game/enemies/TimedDestroy.h"
 #include "game/player/PlayerHealthManager.h"
@@ -38,9 +40,7 @@ constexpr float kBlendStand = 0, kBlendWalk = 0.125f, kBlendRun = 0.25f, kBlendS
 void EnemyAI::Awake() {
     Transform* container = transform().parent();
     info.Reset(container ? container->gameObject().GetComponent<AIData>() : nullptr);
-    if (PlayerManager* manager = PlayerManager::Instance(); manager && manager->CurrentPlayer)
-        player.Reset(&manager->CurrentPlayer->gameObject());
-    m_PlayerHealthManager.Reset(player ? player->GetComponent<PlayerHealthManager>() : nullptr);
+    FindPlayer();
 
     patrolPoints.clear();
     if (container) {
@@ -65,6 +65,20 @@ void EnemyAI::Awake() {
     sight.AddComponent<EnemyRadar>();
     sightObject.Reset(&sight);
 }
+
+void EnemyAI::FindPlayer() {
+    if (!player && info && info->player) player = info->player;
+    if (!player)
+        if (PlayerManager* manager = PlayerManager::Instance(); manager && manager->CurrentPlayer)
+            player.Reset(&manager->CurrentPlayer->gameObject());
+    if (player && info && !info->player) info->player = player;
+    if (player && (!m_PlayerHealthManager || &m_PlayerHealthManager->gameObject() != player.Get()))
+        m_PlayerHealthManager.Reset(player->GetComponent<PlayerHealthManager>());
+}
+
+void EnemyAI::OnEnable() { world().System<EnemyRoster>().Join(this); }
+
+void EnemyAI::OnDisable() { world().System<EnemyRoster>().Leave(this); }
 
 void EnemyAI::Start() {
     if (!player) world().console().Log("No player found. Please attach aplayer ot target");
@@ -104,6 +118,7 @@ void EnemyAI::Start() {
 
 void EnemyAI::Update() {
     if (hasKilledEnemy) return;
+    if (!player) FindPlayer();
     Transform* container = transform().parent();
     if (sightObject && container) sightObject->transform().SetLocalRotation(container->rotation());
 
@@ -121,9 +136,12 @@ void EnemyAI::Update() {
         if (switchOffRadarDistance < info->sightDistance && switchOffRadarDistance < info->hearingRadius)
             switchOffRadarDistance = std::max(info->sightDistance, info->hearingRadius);
     }
-    if (m_PlayerHealthManager) {
-        currentPlayerHealth = m_PlayerHealthManager->currentPlayerHealth;
-        if (currentPlayerHealth <= 0) playerIsDead = true;
+    if (const PlayerHealthManager* health = m_PlayerHealthManager.Get()) {
+        // The rig is switched off before its own Awake sets the health, so an inactive player
+        // reads 0 without having died.
+        const bool live = health->isActiveAndEnabled();
+        if (live || health->isDead) currentPlayerHealth = health->currentPlayerHealth;
+        if (health->isDead || (live && currentPlayerHealth <= 0)) playerIsDead = true;
     }
     // The player's bullets wear down the EnemyHealthManager; its death is this enemy's death.
     if (const auto* health = GetComponent<EnemyHealthManager>(); health && health->isDead && currentEnemyHealth > 0)
@@ -257,17 +275,32 @@ void EnemyAI::shoot() {
 
 void EnemyAI::enemyTakeDamage(float Damage, const AssetRef<AnimatorOverrideController>& DamageAction) {
     currentEnemyHealth -= Damage;
-    if (animator) {
-        if (DamageAction) animator->SetRuntimeAnimatorController(DamageAction.asset);
-        animator->CrossFadeInFixedTime("Damage", 0.1f);
-    }
+    if (animator) detail::PlayHitReaction(*animator, DamageAction, 0.1f);
     if (HitParticle) HitParticle->Play();
     transform().SetPosition(transform().position() - transform().forward() * (world().time.deltaTime * kKnockBackSpeed));
+}
+
+void EnemyAI::ReceiveDamage(float damageAmount, const AssetRef<AnimatorOverrideController>& EnemyAO) {
+    if (hasKilledEnemy) return;
+    if (EnemyHealthManager* health = GetComponent<EnemyHealthManager>()) {
+        health->TakeDamage(damageAmount);
+        enemyTakeDamage(0, EnemyAO);
+    } else {
+        enemyTakeDamage(damageAmount, EnemyAO);
+    }
+}
+
+float EnemyAI::HealthFraction() const {
+    if (hasKilledEnemy) return 0;
+    if (const EnemyHealthManager* health = GetComponent<EnemyHealthManager>(); health && health->startingHealth > 0)
+        return std::clamp(std::min(health->currentEnemyHealth / health->startingHealth, currentEnemyHealth / 100.0f), 0.0f, 1.0f);
+    return std::clamp(currentEnemyHealth / 100.0f, 0.0f, 1.0f);
 }
 
 void EnemyAI::KillEnemy() {
     if (hasKilledEnemy) return;
     hasKilledEnemy = true;
+    OnDead.Invoke();
     gameObject().SetLayer(0);
     if (mSource) mSource->Stop();
     if (animator) animator->CrossFadeInFixedTime("Dead", 0.1f);
@@ -346,6 +379,7 @@ void EnemyAI::Reflect(TypeBuilder<EnemyAI>& t) {
         .Field("info", &EnemyAI::info)
         .Field("Timer", &EnemyAI::Timer)
         .Field("wait", &EnemyAI::wait)
+        .Field("OnDead", &EnemyAI::OnDead)
         .Op("enemyTakeDamage", &EnemyAI::OpTakeDamage)
         .Op("KillEnemy", &EnemyAI::KillEnemy)
         .Op("setPlayerDetected", &EnemyAI::setPlayerDetected)

@@ -7,14 +7,20 @@
 // the container's AIData and are re-read every frame.
 //
 // Arrangement: container (AIData) > enemy (this, Animator, collider) and waypoint markers
-// (WaypointIdentifier). A NavMeshAgent and an AudioSource are added when missing. Blows arrive
-// through enemyTakeDamage; the player's bullets lower the EnemyHealthManager on the same object,
-// whose death ends this enemy's life too.
+// (WaypointIdentifier). A NavMeshAgent and an AudioSource are added when missing. The hero's
+// fist reaches it as a MeleeTarget; the player's bullets lower the EnemyHealthManager on the
+// same object, whose death ends this enemy's life too. OnDead is raised once, at death.
+//
+// The player is taken from PlayerManager.CurrentPlayer as soon as there is one (an enemy that
+// wakes before the player rig is loaded finds it later), and a player whose rig has not been
+// switched on yet is not dead: its health is only read once the rig is live.
+#include "game/player/MeleeTarget.h"
 #include "platform/animation/AnimatorOverrideController.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/SceneEvent.h"
 #include "platform/reflect/Registry.h"
 
 #include <vector>
@@ -43,7 +49,7 @@ public:
     static void Reflect(sky::TypeBuilder<VexilIdentifier>&) {}
 };
 
-class EnemyAI : public sky::Component {
+class EnemyAI : public sky::Component, public MeleeTarget {
 public:
     sky::Ref<sky::ParticleSystem> HitParticle;
     std::vector<sky::Ref<sky::Transform>> patrolPoints;
@@ -93,6 +99,8 @@ public:
     // Remaining seconds of the current burst and of the pause after it.
     float Timer = 2;
     float wait = 3;
+    // Raised once, when the enemy dies (wire it to EnemyManager.OnEnemyDead).
+    sky::SceneEvent OnDead;
 
     static constexpr float kSenseReturnSeconds = 10;
 
@@ -106,12 +114,22 @@ public:
     void attackFromElsewhere() { shoot(); }
     float getDistanceToPlayer() const;
 
+    // A blow from the hero's fist: the reaction of enemyTakeDamage; the damage goes to the
+    // EnemyHealthManager when the enemy has one (one health for blows and bullets).
+    void ReceiveDamage(float damageAmount, const sky::AssetRef<sky::AnimatorOverrideController>& EnemyAO) override;
+    bool IsDeadTarget() const override { return hasKilledEnemy; }
+    // Health left, 0..1, for health bars.
+    float HealthFraction() const;
+
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<EnemyAI>& t);
 
 private:
+    void FindPlayer();
     sky::Routine pauseAndContinuePatrol();
     sky::Routine returnSight();
     sky::Routine killEnemyAfterDeathAnim(float lnth);

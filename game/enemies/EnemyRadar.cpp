@@ -47,6 +47,7 @@ void EnemyRadar::Update() {
         drawRays = info->drawRays;
         drawOverlapSphere = info->drawOverlapSphere;
     }
+    if (!targetObject && info) targetObject = info->player;
     whatIsInSight(transform(), viewAngle, sightDistance);
     if (EnemyAI* enemy = Enemy(); enemy && targetObject)
         for (const Ref<GameObject>& seen : seenObjects)
@@ -59,12 +60,20 @@ void EnemyRadar::whatIsInSight(const Transform& from, float fieldOfViewAngle, fl
     const Vector3 origin = from.position();
     const Vector3 forward = from.forward();
     const LayerMask sightLayers = LayerMask::DefaultRaycastLayers();
+    const Transform* body = transform().parent();
+    m_debugRays.clear();
     for (Collider* collider : physics.OverlapSphere(origin, viewDistance, LayerMask::Everything())) {
-        const Vector3 offset = collider->transform().position() - origin;
+        // The enemy does not look at itself: its own sight cube and body are always in range.
+        const Transform& seen = collider->transform();
+        if (&seen == &transform() || &seen == body) continue;
+        const Vector3 offset = seen.position() - origin;
         const float distance = Vec::Magnitude(offset);
-        const Vector3 direction = distance > 0.00001f ? offset / distance : Vec3::Zero;
-        const float angle = distance <= 0.00001f || Vec::Magnitude(forward) == 0 ? 0 : Vec::Angle(direction, forward);
+        // Nothing to aim a ray at when the object sits on the eye.
+        if (distance <= 0.00001f) continue;
+        const Vector3 direction = offset / distance;
+        const float angle = Vec::Magnitude(forward) == 0 ? 0 : Vec::Angle(direction, forward);
         if (!(fieldOfViewAngle * 0.5f > angle)) continue;
+        if (drawRays) m_debugRays.push_back({origin, direction * sightDistance});
         // Trigger volumes are invisible: they never block or take a sighting.
         if (!physics.Raycast(origin, direction, hit, sightDistance, sightLayers, QueryTriggerInteraction::Ignore))
             continue;

@@ -7,6 +7,7 @@
 // Settings come from the AIData two levels up (the enemy's container) and are re-read every
 // frame; sightings are kept for a window of 0.5 s of real time.
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/reflect/Registry.h"
 
@@ -40,6 +41,14 @@ public:
     // The hearing test from `from`; writes the enemy's isSeeking when anything is in range.
     void canHear(const sky::Transform& from, float audibilityThreshold, float hearingRadius);
 
+    // The sight rays cast in the latest sweep (while drawRays): origin and direction x
+    // sightDistance, world space. The debug overlay draws them.
+    struct DebugRay {
+        sky::Vector3 origin;
+        sky::Vector3 along;
+    };
+    const std::vector<DebugRay>& debugRays() const { return m_debugRays; }
+
     void OnEnable() override;
     void Start() override;
     void Update() override;
@@ -49,6 +58,7 @@ private:
     sky::Routine clearSeenList();
     EnemyAI* Enemy() const;
     sky::RoutineHandle m_clearing;
+    std::vector<DebugRay> m_debugRays;
 };
 
 }  // namespace skyline

@@ -2,6 +2,8 @@
 
 #include "game/flow/UiManager.h"
 #include "game/flow/detail/FlowSupport.h"
+#include "platform/core/Console.h"
+#include "platform/core/World.h"
 
 namespace skyline {
 
@@ -18,12 +20,24 @@ void Activity::OnEnable() {
     if (UiManager* hud = UiManager::Instance()) hud->SetObjective(LevelObjective);
 }
 
+bool Activity::AcceptResult(Result result, const char* call) {
+    if (m_result == Result::None) {
+        m_result = result;
+        return true;
+    }
+    world().console().Log("Activity " + gameObject().name() + ": already " +
+                          (m_result == Result::Completed ? "completed" : "failed") + ", " + call + " ignored");
+    return false;
+}
+
 void Activity::LevelComplete() {
+    if (!AcceptResult(Result::Completed, "LevelComplete")) return;
     Level_Complete.Invoke();
     if (UiManager* hud = UiManager::Instance()) hud->LevelComplete(RewardCash);
 }
 
 void Activity::LevelFailed() {
+    if (!AcceptResult(Result::Failed, "LevelFailed")) return;
     Level_Failed.Invoke();
     if (UiManager* hud = UiManager::Instance()) hud->LevelFailed();
 }

@@ -32,8 +32,10 @@ void ActivityManager::Start_Activity() {
 
 void ActivityManager::CurrentActivityComplete() {
     if (!CurrentActivity) return;
+    // A second completion of the same play is refused by the mission; it must not unlock.
+    const bool first = CurrentActivity->result() == Activity::Result::None;
     CurrentActivity->LevelComplete();
-    UnlockNextLevel();
+    if (first) UnlockNextLevel();
 }
 
 void ActivityManager::CurrentActivityFailed() {

@@ -6,6 +6,7 @@
 #include "monetisation/core/Vantora.h"
 #include "monetisation/facade/AddsCalling.h"
 #include "monetisation/prompts/GooglePlayReviewManager.h"
+#include "platform/core/Console.h"
 
 #include <climits>
 #include <string>
@@ -91,7 +92,18 @@ sky::Routine UiManager::InstructionRoutine() {
     if (InstructionPanel) InstructionPanel->SetActive(false);
 }
 
+bool UiManager::TakeResult(const char* result, const char* call) {
+    if (!m_result) {
+        m_result = result;
+        return true;
+    }
+    world().console().Log("UiManager: level " + std::to_string(GameData::CurrentActivity()) + " is already " + m_result + ", " +
+                          call + " ignored");
+    return false;
+}
+
 void UiManager::LevelComplete(int LevelReward) {
+    if (!TakeResult("completed", "LevelComplete")) return;
     LogLevelEvent("LevelComplete_Mode");
     Focus(true);
     EarnedCash = LevelReward;
@@ -125,6 +137,7 @@ void UiManager::ShowLevelComplete() {
 }
 
 void UiManager::LevelFailed() {
+    if (!TakeResult("failed", "LevelFailed")) return;
     Focus(true);
     LogLevelEvent("LevelFailed_Mode");
     SetTimeScale(detail::kHeldTimeScale);

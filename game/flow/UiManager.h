@@ -46,6 +46,8 @@ public:
     // Called by missions and other modules.
     void SetObjective(std::string Msg);
     void SetInstruction(std::string Msg);
+    // A level has one result: after the first LevelComplete or LevelFailed, later ones are
+    // ignored with a console line (the HUD lives as long as one play of the level).
     void LevelComplete(int LevelReward);
     void LevelFailed();
     // true fades the controls and HUD out, false back in, over 1 s of game time.
@@ -86,6 +88,9 @@ private:
     void SetTimeScale(float scale);
     void LoadGamePlay(const char* scene);
     void CloseHeldPanels();
+    // True, and the result taken, when no result has been shown yet.
+    bool TakeResult(const char* result, const char* call);
+    const char* m_result = nullptr;
     sky::Tween m_controlsFade, m_hudFade;
     static inline sky::SceneSingleton<UiManager> instance;
 };

@@ -1,11 +1,13 @@
 #include "game/player/PlayerAttack.h"
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace skyline {
 
@@ -17,6 +19,7 @@ constexpr float kBulletSpeed = 100.0f;
 
 void PlayerAttack::Awake() {
     if (Transform* muzzle = transform().Find("BulletSpawnPos")) spawnPoint.Reset(&muzzle->gameObject());
+    if (!shotSource) shotSource.Reset(transform().root().gameObject().GetComponent<AudioSource>());
 }
 
 void PlayerAttack::Update() {
@@ -41,6 +44,11 @@ void PlayerAttack::Fire() {
     const GameObject& shooter = shooterBody ? shooterBody->gameObject() : transform().root().gameObject();
     if (bulletCollider)
         for (Collider* own : shooter.GetComponentsInChildren<Collider>(true)) physics.IgnoreCollision(*bulletCollider, *own);
+    if (ParticleSystem* flash = muzzleFlash.Get()) flash->Emit(3);
+    if (AudioSource* source = shotSource.Get(); source && shotSound && world().time.time - m_lastShotSound >= shotSoundInterval) {
+        m_lastShotSound = world().time.time;
+        source->PlayOneShot(shotSound);
+    }
     if (physics.Raycast(transform().position(), transform().forward(), hit, bulletRange) && hit.collider)
         world().console().Log("Has hit of tag: " + hit.collider->tag());
 }
@@ -50,6 +58,10 @@ void PlayerAttack::Reflect(TypeBuilder<PlayerAttack>& t) {
         .Field("bulletTemplate", &PlayerAttack::bulletTemplate)
         .Field("spawnPoint", &PlayerAttack::spawnPoint)
         .Field("bulletRange", &PlayerAttack::bulletRange)
+        .Field("shotSound", &PlayerAttack::shotSound)
+        .Field("shotSource", &PlayerAttack::shotSource)
+        .Field("shotSoundInterval", &PlayerAttack::shotSoundInterval)
+        .Field("muzzleFlash", &PlayerAttack::muzzleFlash)
         .Op("Fire", &PlayerAttack::Fire);
 }
 

@@ -2,11 +2,17 @@
 // The hero's gun: while shootKey is held it fires one physics bullet per frame from the muzzle
 // child "BulletSpawnPos", at 100 units per second along the shooter's forward. Bullets carry
 // "PlayerBullet" (added when the template lacks it), which damages the enemies it hits.
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/input/KeyCode.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/reflect/Registry.h"
+
+namespace sky {
+class AudioSource;
+class ParticleSystem;
+}
 
 namespace skyline {
 
@@ -22,6 +28,13 @@ public:
     float bulletRange = 10;
     // Result of the last diagnostic ray.
     sky::RaycastHit hit;
+    // The report, played on shotSource (the hero root's audio source when unset) at most every
+    // shotSoundInterval game seconds while the trigger is held. Enemies hear the hero through it.
+    sky::AssetRef<sky::AudioClip> shotSound;
+    sky::Ref<sky::AudioSource> shotSource;
+    float shotSoundInterval = 0.12f;
+    // Optional muzzle flash: a few particles are emitted on every shot.
+    sky::Ref<sky::ParticleSystem> muzzleFlash;
 
     void Fire();
 
@@ -31,6 +44,7 @@ public:
 
 private:
     bool m_warnedNoBullet = false;
+    double m_lastShotSound = -1e9;
 };
 
 }  // namespace skyline

@@ -65,8 +65,25 @@ TEST_F(BulletDecalsTest, DecalsExpireAndASurfaceWithoutMaterialIsSkipped) {
     EXPECT_EQ(Decals(wall), 0);
 
     wall.GetComponent<Collider>()->material.asset.reset();
-    decals.InstantiateDecals(world, Strike(wall));
+    world.console().Clear();
+    for (int shot = 0; shot < 5; ++shot) decals.InstantiateDecals(world, Strike(wall));
     EXPECT_EQ(Decals(wall), 0);
+    int warnings = 0;
+    for (const auto& line : world.console().Lines()) warnings += line.level == LogLevel::Warning;
+    EXPECT_EQ(warnings, 1);  // once per wall, not once per bullet
+}
+
+TEST_F(BulletDecalsTest, ShippedDecalsLeaveMarksByMaterial) {
+    auto decals = world.assets().Load<BulletDecals>("effects/BulletDecals.json");
+    ASSERT_TRUE(decals);
+    for (const char* surface : {"physics/Concrete.json", "physics/Metal.json", "physics/Flesh.json"}) {
+        GameObject& wall = Box("Wall", {0, 1, 0}, {4, 4, 0.2f});
+        wall.GetComponent<Collider>()->material.asset = world.assets().Load<PhysicMaterial>(surface);
+        ASSERT_TRUE(wall.GetComponent<Collider>()->material.asset) << surface;
+        decals->InstantiateDecals(world, Strike(wall));
+        EXPECT_GE(Decals(wall), 1) << surface;
+        world.DestroyImmediate(wall);
+    }
 }
 
 TEST(BulletDecalsLoad, ReadsAFileAndNamesTheBadKey) {

@@ -199,6 +199,56 @@ TEST_F(EnemyAITest, AfterTheHerosDeathTheSensesStayOffForTenSeconds) {
 namespace skyline::test {
 namespace {
 
+TEST_F(EnemyAITest, APlayerRigNotSwitchedOnYetIsNotDead) {
+    // The hero rig is off before its Awake has set the health: it reads 0 then.
+    hero->SetActive(false);
+    heroHealth->currentPlayerHealth = 0;
+    Gunman g = Make({0, 0, 30}, {{4, 0, 30}, {4, 0, 34}});
+    Frames(15);
+    EXPECT_FALSE(g.ai->playerIsDead);
+    hero->SetActive(true);
+    heroHealth->currentPlayerHealth = 100;
+    hero->transform().SetPosition({0, 0, 36});
+    Seconds(2);
+    EXPECT_FALSE(g.ai->playerIsDead);
+    EXPECT_TRUE(g.ai->playerDetected);
+}
+
+TEST_F(EnemyAITest, AGunmanThatWakesBeforeThePlayerExistsFindsItLater) {
+    PlayerManager* manager = world.FindObjectOfType<PlayerManager>();
+    manager->CurrentPlayer.Reset();
+    Gunman g = Make({0, 0, 30}, {}, [](AIData& d) { d.enemyBehavior = EnemyType::Standing; });
+    Frames(5);
+    EXPECT_FALSE(g.ai->player);
+    manager->CurrentPlayer.Reset(&hero->transform());
+    hero->transform().SetPosition({0, 0, 36});
+    Seconds(1);
+    EXPECT_EQ(g.ai->player.Get(), hero);
+    EXPECT_EQ(g.info->player.Get(), hero);
+    EXPECT_TRUE(g.ai->playerDetected);
+}
+
+TEST_F(EnemyAITest, HerosFistHurtsItThroughItsHealthAndItsDeathIsReportedOnce) {
+    Gunman g = Make({0, 0, 0}, {}, [](AIData& d) { d.enemyBehavior = EnemyType::Standing; });
+    auto* health = g.ai->gameObject().AddComponent<EnemyHealthManager>();
+    int deaths = 0;
+    g.ai->OnDead.AddListener([&deaths] { ++deaths; });
+    Frames(2);
+    MeleeTarget* target = FindMeleeTarget(g.ai->gameObject());
+    ASSERT_EQ(target, static_cast<MeleeTarget*>(g.ai));
+    target->ReceiveDamage(60, {});
+    EXPECT_FLOAT_EQ(health->currentEnemyHealth, 40);
+    EXPECT_NEAR(g.ai->HealthFraction(), 0.4f, 1e-5f);
+    target->ReceiveDamage(60, {});
+    target->ReceiveDamage(60, {});  // two blows in one frame on a dying enemy
+    Frames(2);
+    EXPECT_TRUE(g.ai->hasKilledEnemy);
+    EXPECT_TRUE(target->IsDeadTarget());
+    target->ReceiveDamage(60, {});
+    Frames(2);
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST_F(GunmanFixture, GunmanTemplateLoadsArranged) {
     sky::GameObject* g = world.Instantiate(sky::Template{"templates/enemies/Gunman.json"}, {5, 0, 0}, sky::Quat::Identity());
     ASSERT_NE(g, nullptr);

@@ -97,5 +97,28 @@ TEST_F(EnemyRadarTest, HearsAnySourcePlayingAboveTheThresholdWhateverTheOrder) {
     EXPECT_FALSE(g.ai->isSeeking);
 }
 
+TEST_F(EnemyRadarTest, IgnoresItsOwnSightCubeAndCastsNoRayWithoutADirection) {
+    // Ten gunmen with a cone wide enough to take in their own body and sight cube.
+    std::vector<Gunman> gunmen;
+    for (int i = 0; i < 10; ++i)
+        gunmen.push_back(Make({i * 3.0f - 15, 0, 0}, {}, [](AIData& d) {
+            d.enemyBehavior = EnemyType::Standing;
+            d.viewAngle = 360;
+        }));
+    Frames(60);
+    int errors = 0;
+    for (const auto& line : world.console().Lines())
+        if (line.level == sky::LogLevel::Error && line.text.find("PlayerManager") == std::string::npos) {
+            ++errors;
+            ADD_FAILURE() << line.text;
+        }
+    EXPECT_EQ(errors, 0);
+    for (const Gunman& g : gunmen)
+        for (const auto& seen : g.radar()->seenObjects) {
+            EXPECT_NE(seen.Get(), &g.radar()->gameObject());
+            EXPECT_NE(seen.Get(), &g.ai->gameObject());
+        }
+}
+
 }  // namespace
 }  // namespace skyline::test

@@ -87,8 +87,14 @@ TEST_F(MissionsTest, CompletingPaysTheRewardAndUnlocksOnce) {
     EXPECT_EQ(GameData::PlayerCoins(), 104);
     EXPECT_TRUE(hud->LevelCompletePanel->activeSelf());
     manager->CurrentActivityComplete();
+    manager->CurrentActivityFailed();
+    manager->CurrentActivity->LevelFailed();
     EXPECT_EQ(GameData::UnlockedLevels(), 5) << "already past level 4";
-    EXPECT_EQ(GameData::PlayerCoins(), 208) << "each completion pays again";
+    EXPECT_EQ(GameData::PlayerCoins(), 104) << "one play pays once";
+    EXPECT_FALSE(hud->LevelFailPanel->activeSelf()) << "a won level never fails afterwards";
+    EXPECT_EQ(manager->CurrentActivity->result(), Activity::Result::Completed);
+    EXPECT_TRUE(world->console().Contains("Activity Mission4: already completed, LevelComplete ignored"));
+    EXPECT_TRUE(world->console().Contains("Activity Mission4: already completed, LevelFailed ignored"));
 }
 
 TEST_F(MissionsTest, ALevelWithoutAMissionStartsNothingAndEndsNothing) {

@@ -138,10 +138,35 @@ TEST_F(UiManagerTest, AResultPanelReplacesThePauseOrObjectivePanelItArrivesUnder
     EXPECT_FALSE(hud.PausePanel->activeSelf());
     EXPECT_FLOAT_EQ(world->time.timeScale, 0.0001f) << "still held: closing the pause panel is not a resume";
 
-    hud.SetObjective("Go");
-    hud.LevelComplete(10);
+    UiManager& next = MakeHud();
+    next.SetObjective("Go");
+    next.LevelComplete(10);
+    EXPECT_TRUE(next.LevelCompletePanel->activeSelf());
+    EXPECT_FALSE(next.ObjectivePanel->activeSelf());
+}
+
+// Two results for one play: a countdown or a late death must not fail a level that is won,
+// nor a second completion pay again.
+TEST_F(UiManagerTest, ALevelHasOneResultAndLaterOnesAreIgnoredWithALine) {
+    AddFacade();
+    GameData::SetCurrentActivity(9);
+    UiManager& hud = MakeHud();
+    hud.LevelComplete(400);
+    hud.LevelFailed();
+    hud.LevelComplete(400);
     EXPECT_TRUE(hud.LevelCompletePanel->activeSelf());
-    EXPECT_FALSE(hud.ObjectivePanel->activeSelf());
+    EXPECT_FALSE(hud.LevelFailPanel->activeSelf());
+    EXPECT_EQ(GameData::PlayerCoins(), 400);
+    EXPECT_EQ(LevelEvents("LevelComplete_Mode0"), std::vector<std::string>{"9"});
+    EXPECT_TRUE(LevelEvents("LevelFailed_Mode0").empty());
+    EXPECT_TRUE(world->console().Contains("UiManager: level 9 is already completed, LevelFailed ignored"));
+
+    UiManager& failed = MakeHud();
+    failed.LevelFailed();
+    failed.LevelComplete(400);
+    EXPECT_FALSE(failed.LevelCompletePanel->activeSelf());
+    EXPECT_EQ(GameData::PlayerCoins(), 400);
+    EXPECT_TRUE(world->console().Contains("UiManager: level 9 is already failed, LevelComplete ignored"));
 }
 TEST_F(UiManagerTest, InstructionLocksItsButtonForFourGameSeconds) {
     UiManager& hud = MakeHud();
@@ -168,11 +193,11 @@ TEST_F(UiManagerTest, ReviewLevelShowsTheRatingDialogInsteadOfThePanel) {
     hud.ShowLevelComplete();
     EXPECT_TRUE(hud.LevelCompletePanel->activeSelf());
 
-    // After rating, the same level goes straight to the panel.
+    // After rating, the same level played again goes straight to the panel.
     settings().SetInt("userhasreviewed", 1);
-    hud.LevelCompletePanel->SetActive(false);
-    hud.LevelComplete(50);
-    EXPECT_TRUE(hud.LevelCompletePanel->activeSelf());
+    UiManager& again = MakeHud();
+    again.LevelComplete(50);
+    EXPECT_TRUE(again.LevelCompletePanel->activeSelf());
 }
 
 }  // namespace

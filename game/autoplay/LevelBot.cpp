@@ -1,0 +1,558 @@
+#include "game/autoplay/LevelBot.h"
+
+#include "game/enemies/AIController.h"
+#include "game/enemies/EnemyHealthManager.h"
+#include "game/flow/UiManager.h"
+#include "game/player/PlayerHealthManager.h"
+#include "game/player/PlayerManager.h"
+#include "game/player/SwingController.h"
+#include "game/player/ThirdPersonCharacter.h"
+#include "game/player/ThirdPersonUserControl.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/packages/OrbitCameraRig.h"
+#include "platform/packages/VehicleController.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace skyline::autoplay {
+
+namespace {
+
+using sky::KeyCode;
+using sky::Vector3;
+
+Vector3 Flat(Vector3 v) {
+    v.y = 0;
+    return v;
+}
+float FlatDistance(const Vector3& a, const Vector3& b) { return sky::Vec::Distance(Flat(a), Flat(b)); }
+Vector3 FlatDir(const Vector3& from, const Vector3& to) {
+    Vector3 d = Flat(to - from);
+    float len = sky::Vec::Magnitude(d);
+    return len > 1e-4f ? d / len : Vector3{0, 0, 0};
+}
+// Signed angle in degrees from `from` to `to` about the world up (positive: to the right).
+float SignedYaw(const Vector3& from, const Vector3& to) {
+    float a = std::atan2(from.x, from.z), b = std::atan2(to.x, to.z);
+    float d = (b - a) * sky::Mathf::Rad2Deg;
+    while (d > 180) d -= 360;
+    while (d < -180) d += 360;
+    return d;
+}
+
+template <class T> T* On(sky::Transform* t) { return t ? t->gameObject().GetComponent<T>() : nullptr; }
+
+bool ResultUp() {
+    UiManager* hud = UiManager::Instance();
+    if (!hud) return false;
+    return (hud->LevelCompletePanel && hud->LevelCompletePanel->activeInHierarchy()) ||
+           (hud->LevelFailPanel && hud->LevelFailPanel->activeInHierarchy());
+}
+
+}  // namespace
+
+LevelBot::LevelBot(sky::World& world, Hands& hands, const LevelHint& hint, sky::Random& random)
+    : m_world(world), m_hands(hands), m_hint(hint), m_random(random) {
+    NewStep();
+}
+
+float LevelBot::Now() const { return float(m_world.time.time); }
+
+sky::Transform* LevelBot::Body() const {
+    PlayerManager* players = PlayerManager::Instance();
+    return players ? players->CurrentPlayer.Get() : nullptr;
+}
+
+std::string LevelBot::Report() const {
+    sky::Transform* body = Body();
+    if (!body) return "no body";
+    const Vector3 p = body->position();
+    char line[160];
+    auto* health = On<PlayerHealthManager>(body);
+    auto* character = On<ThirdPersonCharacter>(body);
+    auto* control = On<ThirdPersonUserControl>(body);
+    std::snprintf(line, sizeof line, "t %.1f at (%.1f, %.1f, %.1f)%s%s health %.0f phase %d aim (%.1f, %.1f, %.1f) %.0f off %.0f", Now(),
+                  p.x, p.y, p.z, character && character->m_IsGrounded ? " grounded" : "", control && control->IsClimbing ? " climbing" : "",
+                  health ? health->currentPlayerHealth : -1.0f, m_phase, m_aim.x, m_aim.y, m_aim.z, m_aimHealth, m_aimOff);
+    std::string out = line;
+    if (character && !character->m_IsGrounded) {
+        for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(p + Vector3{0, 0.5f, 0}, {0, -1, 0}, 1.0f, sky::LayerMask(~0u), sky::QueryTriggerInteraction::Collide))
+            if (hit.collider) out += " over " + hit.collider->gameObject().name() + "@" + std::to_string(hit.distance) + "/L" + std::to_string(hit.collider->gameObject().layer());
+    }
+    return out;
+}
+
+std::string LevelBot::CurrentStep() const {
+    if (m_step >= m_hint.steps.size()) return "done";
+    const Step& s = m_hint.steps[m_step];
+    return std::to_string(m_step) + " " + MoveName(s.move) + (s.to.empty() ? "" : " " + s.to);
+}
+
+void LevelBot::NewStep() {
+    m_stepStart = m_phaseStart = m_lastProgress = Now();
+    m_phase = 0;
+    m_bestDistance = 1e9f;
+    m_replanAt = -1;
+    m_corners.clear();
+    m_corner = 0;
+}
+
+LevelBot::Status LevelBot::Fail(const std::string& why) {
+    m_failure = "step " + CurrentStep() + ": " + why;
+    return Status::Failed;
+}
+
+bool LevelBot::Tick() {
+    // Keys tapped last frame come up now: a press lasts exactly one frame.
+    for (KeyCode key : {KeyCode::Space, KeyCode::P, KeyCode::C, KeyCode::Y, KeyCode::Mouse0, KeyCode::Mouse1})
+        if (m_hands.Holding(key) && !(key == KeyCode::Space && m_phase >= 10)) m_hands.Release(key);
+    if (ResultUp() || !m_failure.empty()) {
+        m_hands.ReleaseAll();
+        return false;
+    }
+    if (m_step >= m_hint.steps.size()) {
+        m_hands.Stick(0, 0);
+        return false;
+    }
+    if (!Body()) return true;  // between rigs: nothing to steer for a moment
+    switch (Play(m_hint.steps[m_step])) {
+    case Status::Running: return true;
+    case Status::Failed: m_hands.ReleaseAll(); return false;
+    case Status::Done:
+        m_hands.ReleaseAll();
+        ++m_step;
+        NewStep();
+        return true;
+    }
+    return true;
+}
+
+bool LevelBot::TargetOf(const Step& step, Vector3& out) {
+    sky::GameObject* go = m_world.Find(step.to);
+    if (!go) return false;
+    out = go->transform().position() + step.offset;
+    return true;
+}
+
+LevelBot::Status LevelBot::Play(const Step& step) {
+    Vector3 target{0, 0, 0};
+    switch (step.move) {
+    case Move::Walk:
+        if (!TargetOf(step, target)) return Fail("no object '" + step.to + "'");
+        return Walk(target, step.radius, true);
+    case Move::Climb: return Climb(step);
+    case Move::Zip: return Zip(step);
+    case Move::Swing: return Swing(step);
+    case Move::Jump: return Jump(step);
+    case Move::Fight: return Fight(step, false, false);
+    case Move::Shoot: return Fight(step, true, false);
+    case Move::Survive: return Fight(step, false, true);
+    case Move::Action: return Action();
+    case Move::Drive: return Drive(step);
+    case Move::ExitCar: return ExitCar();
+    case Move::Wait:
+        m_hands.Stick(0, 0);
+        return Now() - m_stepStart >= step.seconds ? Status::Done : Status::Running;
+    }
+    return Status::Done;
+}
+
+// ---- steering --------------------------------------------------------------------------------
+
+void LevelBot::SteerTowards(const Vector3& dir, float speed) {
+    sky::Camera* cam = sky::Camera::Main(m_world);
+    Vector3 d = Flat(dir);
+    if (sky::Vec::SqrMagnitude(d) < 1e-8f) {
+        m_hands.Stick(0, 0);
+        return;
+    }
+    d = sky::Vec::Normalized(d);
+    if (!cam) {
+        m_hands.Stick(d.x * speed, d.z * speed);
+        return;
+    }
+    Vector3 f = Flat(cam->transform().forward());
+    if (sky::Vec::SqrMagnitude(f) < 1e-8f) f = {0, 0, 1};
+    f = sky::Vec::Normalized(f);
+    Vector3 r = cam->transform().right();
+    m_hands.Stick(sky::Vec::Dot(d, r) * speed, sky::Vec::Dot(d, f) * speed);
+}
+
+bool LevelBot::LookAlong(const Vector3& dir, float toleranceDeg) {
+    sky::Camera* cam = sky::Camera::Main(m_world);
+    sky::OrbitCameraRig* rig = cam ? cam->gameObject().GetComponent<sky::OrbitCameraRig>() : nullptr;
+    if (!rig) return false;
+    Vector3 d = sky::Vec::Normalized(dir);
+    float wantYaw = std::atan2(d.x, d.z) * sky::Mathf::Rad2Deg;
+    float wantPitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * sky::Mathf::Rad2Deg;
+    float yawErr = wantYaw - rig->yaw;
+    while (yawErr > 180) yawErr -= 360;
+    while (yawErr < -180) yawErr += 360;
+    float pitchErr = wantPitch - rig->pitch;
+    float dt = std::max(float(m_world.time.deltaTime), 1e-4f);
+    // Close about half the error per frame: a steady hand, no overshoot.
+    m_hands.Look(std::clamp(0.5f * yawErr / (rig->xSpeed * dt), -4.0f, 4.0f),
+                 std::clamp(-0.5f * pitchErr / (rig->ySpeed * dt), -4.0f, 4.0f));
+    return std::fabs(yawErr) < toleranceDeg && std::fabs(pitchErr) < toleranceDeg;
+}
+
+Vector3 LevelBot::NextCorner(const Vector3& target) {
+    sky::Transform* body = Body();
+    const Vector3 from = body->position();
+    if (Now() >= m_replanAt || sky::Vec::Distance(target, m_planTarget) > 0.5f) {
+        m_replanAt = Now() + 0.5f;
+        m_planTarget = target;
+        sky::NavMeshPath path;
+        m_corners.clear();
+        m_corner = 0;
+        if (sky::NavMesh::CalculatePath(m_world, from, target, sky::NavMesh::AllAreas, path) &&
+            path.status != sky::NavMeshPathStatus::PathInvalid)
+            m_corners = path.corners;
+    }
+    while (m_corner < m_corners.size() && FlatDistance(m_corners[m_corner], from) < 0.8f) ++m_corner;
+    if (m_corner >= m_corners.size()) return target;
+    return m_corners[m_corner];
+}
+
+LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprintJumps, bool giveUpWhenStuck) {
+    sky::Transform* body = Body();
+    const Vector3 pos = body->position();
+    const float dist = FlatDistance(pos, target);
+    if (dist <= radius && std::fabs(pos.y - target.y) < 3.0f) {
+        m_hands.Stick(0, 0);
+        return Status::Done;
+    }
+    if (dist < m_bestDistance - 0.3f) {
+        m_bestDistance = dist;
+        m_lastProgress = Now();
+    }
+    const float stuck = Now() - m_lastProgress;
+    if (giveUpWhenStuck && stuck > 20) return Fail("no progress towards the target for 20 s");
+    if (sprintJumps && stuck > 2.5f && Now() >= m_nextDodge) {
+        // Hop over whatever the hero is caught on, every couple of seconds.
+        m_hands.Hold(KeyCode::Space);
+        m_nextDodge = Now() + 2.0f;
+    }
+    const Vector3 corner = NextCorner(target);
+    // Slow down for the last metre so the hero does not overrun a small goal.
+    SteerTowards(corner - pos, dist < 2.0f ? 0.6f : 1.0f);
+    return Status::Running;
+}
+
+// ---- climbing --------------------------------------------------------------------------------
+
+LevelBot::Status LevelBot::Climb(const Step& step) {
+    sky::GameObject* wall = m_world.Find(step.to);
+    if (!wall) return Fail("no climbable wall '" + step.to + "'");
+    sky::Transform* body = Body();
+    auto* control = On<ThirdPersonUserControl>(body);
+    auto* character = On<ThirdPersonCharacter>(body);
+    if (!control || !character) return Fail("the current player is not the hero");
+    const Vector3 w = wall->transform().position();
+    // A climbable volume faces out of its wall (its forward axis points away from the face).
+    Vector3 out = Flat(wall->transform().forward());
+    if (sky::Vec::SqrMagnitude(out) < 0.25f) return Fail("the wall '" + step.to + "' does not face sideways");
+    out = sky::Vec::Normalized(out);
+    const Vector3 pos = body->position();
+    if (Now() - m_stepStart > 60) return Fail("the climb takes over a minute");
+    switch (m_phase) {
+    case 0: {  // to the foot of the wall
+        Vector3 foot = Flat(w + out * 2.5f + step.offset);
+        foot.y = pos.y;
+        if (Walk(foot, 0.8f, true) == Status::Done) {
+            m_phase = 1;
+            m_phaseStart = Now();
+        }
+        return Status::Running;
+    }
+    case 1:  // into it
+        if (control->IsClimbing) {
+            m_phase = 2;
+            m_phaseStart = Now();
+            return Status::Running;
+        }
+        SteerTowards(-out, 1.0f);
+        if (Now() - m_phaseStart > 4) {
+            m_phase = 0;
+            m_bestDistance = 1e9f;
+        }
+        return Status::Running;
+    case 2:  // up
+        m_hands.Stick(0, 1);
+        if (!control->IsClimbing) {
+            m_phase = 3;
+            m_phaseStart = Now();
+        }
+        return Status::Running;
+    default:  // over the top and onto the roof
+        SteerTowards(-out, 0.5f);
+        if (control->IsClimbing) m_phase = 2;
+        else if (Now() - m_phaseStart > 0.6f && character->m_IsGrounded) {
+            if (pos.y > w.y) return Status::Done;
+            m_phase = 0;  // fell off: go round again
+            m_bestDistance = 1e9f;
+        }
+        return Status::Running;
+    }
+}
+
+// ---- straight moves --------------------------------------------------------------------------
+
+LevelBot::Status LevelBot::Zip(const Step& step) {
+    Vector3 edge;
+    if (!TargetOf(step, edge)) return Fail("no edge point '" + step.to + "'");
+    sky::Transform* body = Body();
+    auto* swing = On<SwingController>(body);
+    auto* character = On<ThirdPersonCharacter>(body);
+    if (!swing || !character) return Fail("the current player is not the hero");
+    if (Now() - m_stepStart > 30) return Fail("the zip never started");
+    m_hands.Stick(0, 0);
+    switch (m_phase) {
+    case 0: {  // aim just below the edge, where the ray meets the building's face
+        if (!character->m_IsGrounded) return Status::Running;
+        const Vector3 centre = body->position() + Vector3{0, 1.5f, 0};
+        const bool aimed = LookAlong(edge - Vector3{0, 0.4f, 0} - centre, 1.0f);
+        const bool shown = swing->Cursor && swing->Cursor->gameObject().activeInHierarchy();
+        if (aimed && shown && sky::Vec::Distance(swing->m_CursorPostion, edge) < 0.3f) {
+            m_hands.Hold(KeyCode::P);
+            m_phase = 1;
+            m_phaseStart = Now();
+        }
+        return Status::Running;
+    }
+    case 1:
+        if (swing->IsMovingStraight) m_phase = 2;
+        else if (Now() - m_phaseStart > 1) m_phase = 0;
+        return Status::Running;
+    case 2:
+        if (!swing->IsMovingStraight) {
+            m_hands.Hold(KeyCode::C);  // stand up from the landing crouch
+            m_phase = 3;
+            m_phaseStart = Now();
+        }
+        return Status::Running;
+    default:
+        return Now() - m_phaseStart > 0.3f ? Status::Done : Status::Running;
+    }
+}
+
+// ---- rope swings and jumps -------------------------------------------------------------------
+
+LevelBot::Status LevelBot::Swing(const Step& step) {
+    Vector3 landing;
+    if (!TargetOf(step, landing)) return Fail("no landing point '" + step.to + "'");
+    sky::Transform* body = Body();
+    auto* swing = On<SwingController>(body);
+    auto* character = On<ThirdPersonCharacter>(body);
+    if (!swing || !character) return Fail("the current player is not the hero");
+    const Vector3 pos = body->position();
+    const float hold = step.seconds > 0 ? step.seconds : 1.0f;
+    if (Now() - m_stepStart > 40) return Fail("the swing never landed");
+    switch (m_phase) {
+    case 0: {  // run at the gap; at the edge, jump and keep Space held
+        SteerTowards(landing - pos, 1.0f);
+        const Vector3 ahead = pos + FlatDir(pos, landing) * 1.0f + Vector3{0, 0.5f, 0};
+        const bool ground = sky::Physics::Raycast(ahead, {0, -1, 0}, 3.0f);
+        if (!ground && character->m_IsGrounded) {
+            m_hands.Hold(KeyCode::Space);
+            m_phase = 10;
+            m_phaseStart = Now();
+        }
+        return Status::Running;
+    }
+    case 10:  // in the air, Space held: the rope takes the hero
+        m_hands.Stick(0, 1);
+        if (swing->IsSwinging) {
+            m_phase = 11;
+            m_phaseStart = Now();
+        } else if (character->m_IsGrounded && Now() - m_phaseStart > 0.3f) {
+            m_hands.Release(KeyCode::Space);
+            m_phase = 0;  // landed short of the gap: try again
+        }
+        return Status::Running;
+    case 11:
+        m_hands.Stick(0, 1);
+        if (!swing->IsSwinging || Now() - m_phaseStart >= hold) {
+            m_hands.Release(KeyCode::Space);  // let go: the fling carries the hero on
+            m_phase = 2;
+            m_phaseStart = Now();
+        }
+        return Status::Running;
+    default:
+        SteerTowards(landing - pos, 1.0f);
+        if (character->m_IsGrounded && Now() - m_phaseStart > 0.2f) {
+            if (pos.y < landing.y - 2.0f) return Fail("fell into the gap");
+            return Status::Done;
+        }
+        return Status::Running;
+    }
+}
+
+LevelBot::Status LevelBot::Jump(const Step& step) {
+    Vector3 target;
+    if (!TargetOf(step, target)) return Fail("no object '" + step.to + "'");
+    if (m_phase == 0 && Now() - m_stepStart >= step.seconds) {
+        m_hands.Hold(KeyCode::Space);
+        m_phase = 1;
+    }
+    return Walk(target, step.radius, false);
+}
+
+// ---- fights ----------------------------------------------------------------------------------
+
+LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
+    sky::GameObject* group = m_world.Find(step.to);
+    if (!group) return Fail("no enemy group '" + step.to + "'");
+    sky::Transform* body = Body();
+    auto* character = On<ThirdPersonCharacter>(body);
+    if (!character) return Fail("the current player is not the hero");
+    const Vector3 pos = body->position();
+
+    // Stay on one enemy until it is down, unless another is much closer: spreading blows
+    // over several lets all of them keep punching.
+    sky::Transform* target = nullptr;
+    AIController* brawler = nullptr;
+    float best = 1e9f;
+    auto consider = [&](sky::Transform* t, AIController* ai) {
+        float d = sky::Vec::Distance(t->position(), pos);
+        if (t == m_target.Get()) d -= 3.0f;
+        if (d < best) {
+            best = d;
+            target = t;
+            brawler = ai;
+        }
+    };
+    for (AIController* ai : group->GetComponentsInChildren<AIController>())
+        if (!ai->IsDeadTarget()) consider(&ai->transform(), ai);
+    for (EnemyHealthManager* gunman : group->GetComponentsInChildren<EnemyHealthManager>())
+        if (!gunman->isDead) consider(&gunman->transform(), nullptr);
+    m_target = target;
+    if (target) best = sky::Vec::Distance(target->position(), pos);
+    if (!target) {
+        m_hands.Stick(0, 0);
+        return untilEnd ? Status::Running : Status::Done;
+    }
+    if (Now() - m_stepStart > 240) return Fail("the fight lasts over four minutes");
+
+    m_aim = target->position();
+    m_aimHealth = brawler ? brawler->health : -1;
+    m_aimOff = SignedYaw(body->forward(), target->position() - pos);
+    const Vector3 to = target->position() - pos;
+    const float reach = shoot ? 9.0f : 1.05f;
+    if (best > reach || std::fabs(to.y) > 2.0f) {
+        Walk(target->position(), reach * 0.8f, /*sprintJumps=*/false, /*giveUpWhenStuck=*/false);
+        return Status::Running;
+    }
+    m_hands.Stick(0, 0);
+    const float now = Now();
+    const float off = SignedYaw(body->forward(), to);
+    if (shoot) {
+        // Turn on the spot until the muzzle points at the gunman, then fire short bursts.
+        sky::Transform* muzzle = body->Find("Gun/BulletSpawnPos");
+        const Vector3 line = target->position() - (muzzle ? muzzle->position() : pos);
+        const float aimOff = SignedYaw(body->forward(), line);
+        if (std::fabs(aimOff) > 1.5f) {
+            SteerTowards(line, std::clamp(std::fabs(aimOff) / 60.0f, 0.08f, 0.3f));
+            m_hands.Release(KeyCode::LeftControl);
+        } else if (now >= m_nextAttack) {
+            m_hands.Hold(KeyCode::LeftControl);
+            if (now >= m_nextAttack + 0.25f) {
+                m_hands.Release(KeyCode::LeftControl);
+                m_nextAttack = now + 0.3f;
+            }
+        }
+        return Status::Running;
+    }
+    // Step aside from a punch that is coming; otherwise keep the combo going, blows a little
+    // over half a second apart, mixing the two combo lists.
+    if (brawler && brawler->currentState == AIState::Attack && now >= m_nextDodge && character->m_IsGrounded &&
+        m_random.Range(0.0f, 1.0f) < 0.02f) {
+        m_hands.Hold(KeyCode::Y);
+        m_nextDodge = now + 3.0f;
+        m_nextAttack = now + 0.8f;
+        return Status::Running;
+    }
+    if (std::fabs(off) > 30 || best < 0.6f) {
+        // Square up first: a blow thrown sideways lands on nobody.
+        SteerTowards(best < 0.6f ? -to : to, 0.25f);
+        return Status::Running;
+    }
+    if (now >= m_nextAttack && character->m_IsGrounded) {
+        m_hands.Hold(m_attackKey % 3 == 2 ? KeyCode::Mouse1 : KeyCode::Mouse0);
+        ++m_attackKey;
+        m_nextAttack = now + 0.55f + m_random.Range(0.0f, 0.1f);
+    }
+    return Status::Running;
+}
+
+// ---- context actions and cars ----------------------------------------------------------------
+
+LevelBot::Status LevelBot::Action() {
+    UiManager* hud = UiManager::Instance();
+    m_hands.Stick(0, 0);
+    if (Now() - m_stepStart > 10) return Fail("no action button was offered");
+    if (!hud || !hud->ActionButton || !hud->ActionButton->gameObject().activeInHierarchy()) return Status::Running;
+    return m_hands.Tap(hud->ActionButton->gameObject()) ? Status::Done : Status::Running;
+}
+
+LevelBot::Status LevelBot::Drive(const Step& step) {
+    Vector3 target;
+    if (!TargetOf(step, target)) return Fail("no object '" + step.to + "'");
+    sky::Transform* body = Body();
+    auto* car = On<sky::VehicleController>(body);
+    if (Now() - m_stepStart > 180) return Fail("the drive takes over three minutes");
+    if (!car || !body->gameObject().activeInHierarchy()) {
+        m_hands.Stick(0, 0);  // getting in: the car rig comes on after the fade
+        return Status::Running;
+    }
+    const Vector3 pos = body->position();
+    const float dist = FlatDistance(pos, target);
+    const float speed = car->forwardSpeed();
+    if (m_phase == 1 || dist <= step.radius) {
+        m_phase = 1;
+        m_hands.Stick(0, 0);
+        m_hands.Hold(KeyCode::Space);  // brake to a stop
+        if (std::fabs(speed) < 0.5f) {
+            m_hands.Release(KeyCode::Space);
+            return Status::Done;
+        }
+        return Status::Running;
+    }
+    if (dist < m_bestDistance - 0.5f) {
+        m_bestDistance = dist;
+        m_lastProgress = Now();
+    }
+    const Vector3 corner = NextCorner(target);
+    const float err = SignedYaw(body->forward(), corner - pos);
+    float throttle = std::fabs(err) > 70 ? 0.35f : 1.0f;
+    // Ease off near the goal and in tight turns so the car stops inside the marker.
+    if (dist < 25 && speed > 8) throttle = 0;
+    if (std::fabs(err) > 35 && speed > 9) throttle = 0;
+    float steer = std::clamp(err / 30.0f, -1.0f, 1.0f);
+    if (Now() - m_lastProgress > 3) {
+        // Stuck against something: back off with the wheel turned the other way.
+        throttle = -1;
+        steer = -steer;
+        if (Now() - m_lastProgress > 5) m_lastProgress = Now();
+    }
+    m_hands.Stick(steer, throttle);
+    return Status::Running;
+}
+
+LevelBot::Status LevelBot::ExitCar() {
+    sky::Transform* body = Body();
+    m_hands.Stick(0, 0);
+    if (Now() - m_stepStart > 10) return Fail("could not get out of the car");
+    if (On<ThirdPersonUserControl>(body) && body->gameObject().activeInHierarchy()) return m_phase ? Status::Done : Status::Running;
+    if (m_phase == 0 && m_hands.Tap("CarControls/Exit")) m_phase = 1;
+    return Status::Running;
+}
+
+}  // namespace skyline::autoplay

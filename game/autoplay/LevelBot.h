@@ -1,0 +1,93 @@
+#pragma once
+// Plays one running level to its result, step by step from its hints, through the player's
+// inputs only. Each frame it reads the world (the current player, the camera, nav-mesh paths,
+// enemies, the HUD) and sets sticks, keys and taps for the next frame; it never calls a
+// mission operation, moves a body or writes a field.
+#include "game/autoplay/Hands.h"
+#include "game/autoplay/LevelHints.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+
+#include <string>
+
+namespace sky {
+class Random;
+class Transform;
+class World;
+}  // namespace sky
+
+namespace skyline {
+class AIController;
+}
+
+namespace skyline::autoplay {
+
+class LevelBot {
+public:
+    // `hint` must outlive the bot; `random` is the run's seeded source (the world's).
+    LevelBot(sky::World& world, Hands& hands, const LevelHint& hint, sky::Random& random);
+
+    // Reads the world and sets the inputs for the next frame. Returns false once there is
+    // nothing left to do (all steps done, or a step cannot go on; see failure()).
+    bool Tick();
+    // Why the bot gave up, empty while it has not.
+    const std::string& failure() const { return m_failure; }
+    // The step being played, for logs ("2 climb Missions/Mission3/Wall").
+    std::string CurrentStep() const;
+    // One line on where the body is and how it fares, for traces of a run.
+    std::string Report() const;
+
+private:
+    enum class Status { Running, Done, Failed };
+    Status Play(const Step& step);
+    Status Walk(const sky::Vector3& target, float radius, bool sprintJumps, bool giveUpWhenStuck = true);
+    Status Climb(const Step& step);
+    Status Zip(const Step& step);
+    Status Swing(const Step& step);
+    Status Jump(const Step& step);
+    Status Fight(const Step& step, bool shoot, bool untilEnd);
+    Status Action();
+    Status Drive(const Step& step);
+    Status ExitCar();
+
+    // Steering: the stick deflection that moves the current body along the world direction
+    // `dir` (flattened), at `speed` 0..1, for the camera as it looks now.
+    void SteerTowards(const sky::Vector3& dir, float speed);
+    // Turns the orbit camera (through the look pad) to look along `dir`; true when it does
+    // within `toleranceDeg`.
+    bool LookAlong(const sky::Vector3& dir, float toleranceDeg);
+    // The next point to head for on the nav-mesh path to `target` (the target itself when
+    // the mesh knows no path).
+    sky::Vector3 NextCorner(const sky::Vector3& target);
+    bool TargetOf(const Step& step, sky::Vector3& out);
+    sky::Transform* Body() const;
+    float Now() const;
+    void NewStep();
+    Status Fail(const std::string& why);
+
+    sky::World& m_world;
+    Hands& m_hands;
+    const LevelHint& m_hint;
+    sky::Random& m_random;
+    size_t m_step = 0;
+    std::string m_failure;
+
+    // Per-step state.
+    float m_stepStart = 0;
+    int m_phase = 0;
+    float m_phaseStart = 0;
+    float m_lastProgress = 0;
+    float m_bestDistance = 1e9f;
+    float m_nextAttack = 0;
+    float m_nextDodge = 0;
+    int m_attackKey = 0;
+    float m_replanAt = -1;
+    sky::Vector3 m_planTarget{0, 0, 0};
+    sky::Vector3 m_aim{0, 0, 0};  // what the current move aims at, for reports
+    float m_aimHealth = 0, m_aimOff = 0;
+    sky::Ref<sky::Transform> m_target;  // the enemy being fought
+    std::vector<sky::Vector3> m_corners;
+    size_t m_corner = 0;
+};
+
+}  // namespace skyline::autoplay
