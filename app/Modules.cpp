@@ -4,6 +4,7 @@
 #include "game/player/PlayerModule.h"
 #include "game/enemies/EnemiesModule.h"
 #include "game/audio/GameAudioModule.h"
+#include "game/city/CityModule.h"
 
 #include "monetisation/VantoraModule.h"
 #include "platform/physics/PhysicsModule.h"
@@ -41,6 +42,7 @@ void RegisterModules(Registry& registry) {
     skyline::RegisterFlowModule(registry);
     skyline::RegisterEnemiesModule(registry);
     skyline::RegisterGameAudioModule(registry);
+    skyline::RegisterCityModule(registry);
 }
 
 }  // namespace sky::app

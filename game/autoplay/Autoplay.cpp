@@ -177,9 +177,10 @@ int Run(sky::World& world, const std::function<void()>& frame, std::ostream& out
                 s.Say("  " + bot.Report() + " step " + bot.CurrentStep());
             }
             // The rating dialog may come before the result panel; a player says "not now".
-            if (sky::GameObject* notNow = NotNow(world); notNow && world.time.unscaledTime >= nextDialogTap) {
-                s.m_hands.Tap(*notNow);
+            // (Looked for twice a second: a search of the whole city is not free.)
+            if (world.time.unscaledTime >= nextDialogTap) {
                 nextDialogTap = world.time.unscaledTime + 0.5;
+                if (sky::GameObject* notNow = NotNow(world)) s.m_hands.Tap(*notNow);
             }
             s.Frame();
         }

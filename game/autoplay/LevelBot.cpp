@@ -5,6 +5,7 @@
 #include "game/flow/UiManager.h"
 #include "game/player/PlayerHealthManager.h"
 #include "game/player/PlayerManager.h"
+#include "game/player/StraightMoveBuilding.h"
 #include "game/player/SwingController.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/player/ThirdPersonUserControl.h"
@@ -212,8 +213,11 @@ Vector3 LevelBot::NextCorner(const Vector3& target) {
         sky::NavMeshPath path;
         m_corners.clear();
         m_corner = 0;
+        // A partial path that stops short of the target leads round the houses: head straight
+        // for the target then, as a player would.
         if (sky::NavMesh::CalculatePath(m_world, from, target, sky::NavMesh::AllAreas, path) &&
-            path.status != sky::NavMeshPathStatus::PathInvalid)
+            path.status != sky::NavMeshPathStatus::PathInvalid && !path.corners.empty() &&
+            FlatDistance(path.corners.back(), target) < 2.0f)
             m_corners = path.corners;
     }
     while (m_corner < m_corners.size() && FlatDistance(m_corners[m_corner], from) < 0.8f) ++m_corner;
@@ -249,24 +253,22 @@ LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprint
 // ---- climbing --------------------------------------------------------------------------------
 
 LevelBot::Status LevelBot::Climb(const Step& step) {
-    sky::GameObject* wall = m_world.Find(step.to);
-    if (!wall) return Fail("no climbable wall '" + step.to + "'");
+    // `to` stands at the foot of the wall and faces it (a city's Climb/<face>/Base anchor).
+    sky::GameObject* foot = m_world.Find(step.to);
+    if (!foot) return Fail("no foot of a wall '" + step.to + "'");
     sky::Transform* body = Body();
     auto* control = On<ThirdPersonUserControl>(body);
     auto* character = On<ThirdPersonCharacter>(body);
     if (!control || !character) return Fail("the current player is not the hero");
-    const Vector3 w = wall->transform().position();
-    // A climbable volume faces out of its wall (its forward axis points away from the face).
-    Vector3 out = Flat(wall->transform().forward());
-    if (sky::Vec::SqrMagnitude(out) < 0.25f) return Fail("the wall '" + step.to + "' does not face sideways");
+    Vector3 out = -Flat(foot->transform().forward());
+    if (sky::Vec::SqrMagnitude(out) < 0.25f) return Fail("the foot '" + step.to + "' does not face a wall");
     out = sky::Vec::Normalized(out);
+    const Vector3 w = foot->transform().position() + step.offset;
     const Vector3 pos = body->position();
-    if (Now() - m_stepStart > 60) return Fail("the climb takes over a minute");
+    if (Now() - m_stepStart > 90) return Fail("the climb takes over a minute and a half");
     switch (m_phase) {
     case 0: {  // to the foot of the wall
-        Vector3 foot = Flat(w + out * 2.5f + step.offset);
-        foot.y = pos.y;
-        if (Walk(foot, 0.8f, true) == Status::Done) {
+        if (Walk(w, 0.8f, true) == Status::Done) {
             m_phase = 1;
             m_phaseStart = Now();
         }
@@ -295,7 +297,7 @@ LevelBot::Status LevelBot::Climb(const Step& step) {
         SteerTowards(-out, 0.5f);
         if (control->IsClimbing) m_phase = 2;
         else if (Now() - m_phaseStart > 0.6f && character->m_IsGrounded) {
-            if (pos.y > w.y) return Status::Done;
+            if (pos.y > w.y + 2.0f) return Status::Done;
             m_phase = 0;  // fell off: go round again
             m_bestDistance = 1e9f;
         }
@@ -306,9 +308,19 @@ LevelBot::Status LevelBot::Climb(const Step& step) {
 // ---- straight moves --------------------------------------------------------------------------
 
 LevelBot::Status LevelBot::Zip(const Step& step) {
-    Vector3 edge;
-    if (!TargetOf(step, edge)) return Fail("no edge point '" + step.to + "'");
+    sky::GameObject* aimAt = m_world.Find(step.to);
+    if (!aimAt) return Fail("no edge point or building '" + step.to + "'");
     sky::Transform* body = Body();
+    // A building: the edge point of its list nearest to the hero, as a player picks the near rim.
+    Vector3 edge = aimAt->transform().position() + step.offset;
+    if (auto* building = aimAt->GetComponent<StraightMoveBuilding>()) {
+        float best = 1e9f;
+        for (const auto& t : building->transformList)
+            if (t && body && sky::Vec::Distance(t->position(), body->position()) < best) {
+                best = sky::Vec::Distance(t->position(), body->position());
+                edge = t->position();
+            }
+    }
     auto* swing = On<SwingController>(body);
     auto* character = On<ThirdPersonCharacter>(body);
     if (!swing || !character) return Fail("the current player is not the hero");
@@ -357,6 +369,12 @@ LevelBot::Status LevelBot::Swing(const Step& step) {
     if (Now() - m_stepStart > 40) return Fail("the swing never landed");
     switch (m_phase) {
     case 0: {  // run at the gap; at the edge, jump and keep Space held
+        // The rope carries the hero the way the camera looks: face the gap first.
+        if (!LookAlong(Flat(landing - pos) + Vector3{0, -0.3f * sky::Vec::Magnitude(Flat(landing - pos)), 0}, 3.0f) &&
+            Now() - m_stepStart < 3) {
+            m_hands.Stick(0, 0);
+            return Status::Running;
+        }
         SteerTowards(landing - pos, 1.0f);
         const Vector3 ahead = pos + FlatDir(pos, landing) * 1.0f + Vector3{0, 0.5f, 0};
         const bool ground = sky::Physics::Raycast(ahead, {0, -1, 0}, 3.0f);

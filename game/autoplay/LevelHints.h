@@ -8,9 +8,10 @@
 //
 // Moves ("do"):
 //   walk    follow nav-mesh paths to `to` (ground or rooftop), done within `radius` metres
-//   climb   run into the "ClimbWall" volume `to` (its forward axis points out of the wall) and
-//           climb it out over the top
-//   zip     aim the camera at the rooftop edge point `to` and make the straight move there
+//   climb   from `to`, a point at the foot of a climbable wall facing it (a city's
+//           Climb/<face>/Base anchor), run into the wall and climb it out over the top
+//   zip     aim the camera at the rooftop edge point `to` (or, for a building, at its edge point
+//           nearest to the hero) and make the straight move there
 //   swing   run at `to` (the far side of a gap), jump off the edge and swing across on the
 //           rope, letting go after `seconds` on the rope (default 1)
 //   jump    run at `to` and jump once on the way (`seconds` after the step starts)

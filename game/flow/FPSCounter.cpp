@@ -9,7 +9,12 @@ namespace skyline {
 void FPSCounter::Start() { m_Text = GetComponent<sky::Text>(); }
 
 void FPSCounter::Update() {
-    const float d = world().time.smoothDeltaTime;
+    // Real frame time, smoothed as the engine smooths the game's: a panel that holds the game
+    // at time scale 0.0001 must not turn 60 frames a second into 0 (or, with the per-frame
+    // cap, into hundreds).
+    const float real = world().time.unscaledDeltaTime;
+    m_SmoothRealDelta = m_SmoothRealDelta > 0 ? m_SmoothRealDelta + (real - m_SmoothRealDelta) * 0.2f : real;
+    const float d = m_SmoothRealDelta;
     if (timer > 0) timer -= d;
     else timer = refresh;
     if (timer <= 0 && d > 0) // The tolerance keeps a steady 60 fps (d a hair above 1/60 in float) from reading 59.

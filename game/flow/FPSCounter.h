@@ -1,6 +1,7 @@
 #pragma once
 // A frame-rate label: once every `refresh` seconds (plus a frame) it samples the smoothed
-// frame rate of that one frame, and writes it through `display` every frame.
+// frame rate of that one frame, and writes it through `display` every frame. Frames and
+// seconds are real ones, whatever the time scale.
 #include "platform/core/Component.h"
 #include "platform/reflect/Registry.h"
 #include "platform/ui/Text.h"
@@ -28,6 +29,9 @@ public:
     void Start() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<FPSCounter>& t);
+
+private:
+    float m_SmoothRealDelta = 0;  // seconds
 };
 
 }  // namespace skyline

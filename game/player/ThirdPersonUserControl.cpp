@@ -138,6 +138,9 @@ void ThirdPersonUserControl::StopClimbingWithBtn() {
     if (GameObject* b = JumpButton.Get()) b->SetActive(true);
     if (GameObject* b = ClimbingStopButton.Get()) b->SetActive(false);
     ClimbTrigger->SetEnabled(false);
+    // As with the keys: the character's copy of the flag would otherwise hold until its next
+    // physics step, and a root-motion hand-off before it hangs the body on the wall again.
+    if (ThirdPersonCharacter* c = m_Character.Get()) c->m_Climbing = false;
     m_RigidBody->SetIsKinematic(false);
     m_Animator->CrossFadeInFixedTime("ClimbExitWithBtn", 0.1f, 0);
     StartRoutine(PushOff());

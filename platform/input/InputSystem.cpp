@@ -250,6 +250,24 @@ void InputSystem::AddAxisDelta(std::string_view name, float delta, InputSource s
     m_impl->queue.push_back({Impl::Kind::Delta, 0, std::string(name), delta, 0, source});
 }
 void InputSystem::SetMousePosition(Vector2 pixels) { m_mousePosition = pixels; }
+
+void InputSystem::SetPointerCaptureAllowed(bool allowed) {
+    m_captureAllowed = allowed;
+    if (!allowed) ReleasePointerCapture();
+}
+
+void InputSystem::CapturePointer() {
+    m_captured = true;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_TRUE);
+}
+
+void InputSystem::ReleasePointerCapture() {
+    if (!m_captured) return;
+    m_captured = false;
+    // Buttons held through the capture would never see their release.
+    ReleaseSource(InputSource::Mouse);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_FALSE);
+}
 void InputSystem::ReleaseSource(InputSource source) {
     m_impl->queue.push_back({Impl::Kind::ReleaseSource, 0, {}, 0, 0, source});
 }
@@ -322,6 +340,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) return;
+            if (e.type == SDL_KEYDOWN && m_captured && (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_ESCAPE))
+                ReleasePointerCapture();
             auto key = FromSdlKey(e.key.keysym.sym);
             if (!key) return;
             if (e.type == SDL_KEYDOWN) PressKey(*key, InputSource::Keyboard);
@@ -330,6 +350,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             int index = -1;
             switch (e.button.button) {
                 case SDL_BUTTON_LEFT: index = 0; break;
@@ -340,13 +362,27 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
                 default: return;
             }
             auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + index);
-            if (e.type == SDL_MOUSEBUTTONDOWN) PressKey(key, InputSource::Mouse);
+            if (!m_captured) {
+                if (index == 1) {
+                    // Free pointer: the right button is the look button, not an attack.
+                    m_rightLook = down;
+                    return;
+                }
+                if (index == 0 && down && m_captureAllowed) {
+                    CapturePointer();
+                    return;
+                }
+            }
+            if (down) PressKey(key, InputSource::Mouse);
             else ReleaseKey(key, InputSource::Mouse);
             return;
         }
         case SDL_MOUSEMOTION: {
-            AddAxisDelta("Mouse X", static_cast<float>(e.motion.xrel) * kMouseSensitivity, InputSource::Mouse);
-            AddAxisDelta("Mouse Y", -static_cast<float>(e.motion.yrel) * kMouseSensitivity, InputSource::Mouse);
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+            if (m_captured || m_rightLook) {
+                AddAxisDelta("Mouse X", static_cast<float>(e.motion.xrel) * kMouseSensitivity, InputSource::Mouse);
+                AddAxisDelta("Mouse Y", -static_cast<float>(e.motion.yrel) * kMouseSensitivity, InputSource::Mouse);
+            }
             // Screen positions count from the bottom-left corner.
             int h = 0;
             if (SDL_Window* w = SDL_GetWindowFromID(e.motion.windowID)) SDL_GetWindowSize(w, nullptr, &h);
@@ -361,6 +397,8 @@ void InputSystem::HandleSdlEvent(const SDL_Event& e) {
                 // Keys released while the window is away never send their key-up.
                 ReleaseSource(InputSource::Keyboard);
                 ReleaseSource(InputSource::Mouse);
+                ReleasePointerCapture();
+                m_rightLook = false;
             }
             return;
         case SDL_CONTROLLERDEVICEADDED: {

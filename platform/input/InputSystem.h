@@ -9,8 +9,18 @@
 // held while any source holds it.
 //
 // Axes: "Horizontal" and "Vertical" (-1..1; keyboard WASD/arrows, gamepad left stick, touch
-// joystick, scripts), "Mouse X" and "Mouse Y" (mouse motion 0.1 per pixel, gamepad right
-// stick, touch pad, scripts), "Mouse ScrollWheel", and any axis an on-screen control defines.
+// joystick, scripts), "Mouse X" and "Mouse Y" (mouse motion 0.1 per pixel while mouse look is
+// on, gamepad right stick, touch pad, scripts), "Mouse ScrollWheel", and any axis an
+// on-screen control defines.
+//
+// Mouse look: the mouse turns the view only while its right button is held or while the
+// pointer is captured for play. A left click that no widget took captures it when capture is
+// allowed (the UI allows it while the look pad of a play screen is uncovered) and presses
+// nothing; captured, the pointer is hidden, the left and right buttons are Mouse0 and Mouse1,
+// and F1, Escape, losing focus or capture no longer being allowed (a panel or menu came up)
+// let it go. Uncaptured, the right button only looks; the left button is Mouse0 where capture
+// is not allowed. Mouse events that SDL emulates from touches are ignored: the window hands
+// touches to the UI as fingers.
 // A held value (stick, joystick, script) stays until its source changes it; motion deltas
 // count for the frame they arrive in. GetAxis smooths the keyboard's digital values
 // (sensitivity and gravity 3 per second, snapping on reversal); GetAxisRaw does not. The
@@ -56,6 +66,13 @@ public:
     // Motion for the coming frame only (mouse, touch pad).
     void AddAxisDelta(std::string_view name, float delta, InputSource source);
     void SetMousePosition(Vector2 pixels);
+
+    // Pointer capture for play (see Mouse look above). The window host keeps the pointer's
+    // events away from the UI while it is captured.
+    void SetPointerCaptureAllowed(bool allowed);
+    bool pointerCaptureAllowed() const { return m_captureAllowed; }
+    bool pointerCaptured() const { return m_captured; }
+    void ReleasePointerCapture();
     // Drops everything a source holds (focus lost, a control hidden, a gamepad unplugged).
     void ReleaseSource(InputSource source);
 
@@ -82,6 +99,10 @@ private:
     World& m_world;
     std::unique_ptr<Impl> m_impl;
     Vector2 m_mousePosition{0, 0};
+    bool m_captureAllowed = false;
+    bool m_captured = false;
+    bool m_rightLook = false;  // the right button is held without capture
+    void CapturePointer();
 };
 
 // Shorthands on the current world's input system (created on first use).

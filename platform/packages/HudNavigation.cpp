@@ -7,9 +7,30 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/UiDrawContext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sky {
+
+namespace {
+
+// The enabled, active navigation targets of one world, in the order they came on.
+class HudNavigationTargets final : public Subsystem {
+public:
+    explicit HudNavigationTargets(World&) {}
+    std::vector<HudNavigationElement*> live;
+    void OnComponentDestroyed(Component& c) override { std::erase(live, &c); }
+};
+
+}  // namespace
+
+void HudNavigationElement::OnEnable() {
+    auto& targets = world().System<HudNavigationTargets>().live;
+    if (std::find(targets.begin(), targets.end(), this) == targets.end()) targets.push_back(this);
+}
+
+void HudNavigationElement::OnDisable() { std::erase(world().System<HudNavigationTargets>().live, this); }
 
 void HudNavigationElement::Reflect(TypeBuilder<HudNavigationElement>& t) {
     t.Field("markerColor", &HudNavigationElement::markerColor)
@@ -25,8 +46,10 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
     if (!player || !cam || width <= 0 || height <= 0) return;
     const float margin = borderMargin * scaleFactor;
     const Vector2 centre{width * 0.5f, height * 0.5f};
-    for (HudNavigationElement* e : world().FindObjectsOfType<HudNavigationElement>()) {
-        if (!e->enabled()) continue;
+    const HudNavigationTargets* targets = world().FindSystem<HudNavigationTargets>();
+    if (!targets) return;
+    for (HudNavigationElement* e : targets->live) {
+        if (!e->enabled() || !e->gameObject().activeInHierarchy()) continue;
         Marker m;
         m.element.Reset(e);
         m.distance = Vec::Distance(player->position(), e->transform().position());

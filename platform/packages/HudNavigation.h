@@ -23,6 +23,11 @@ public:
     float maxDistance = 0;
     // A short label drawn above the distance; may be empty.
     std::string label;
+
+    // Live targets join the world's list as they are enabled and leave it when disabled, so
+    // the system never searches every object of a large scene each frame.
+    void OnEnable() override;
+    void OnDisable() override;
     static void Reflect(TypeBuilder<HudNavigationElement>& t);
 };
 

@@ -157,8 +157,8 @@ struct WindowHost::Impl {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // Touch contacts also arrive as emulated mouse clicks; the finger events
-                // below already carry them.
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                // below already carry them. A captured pointer belongs to the game alone.
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !detail::PointerCaptured(world)) {
                     PointerEvent p{e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, -1,
                                    ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))};
                     if (screen.DispatchPointer(p) && p.kind == PointerEvent::Kind::Down) break;
@@ -166,7 +166,7 @@ struct WindowHost::Impl {
                 detail::ForwardInputEvent(world, e);
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                if (e.motion.which != SDL_TOUCH_MOUSEID && !detail::PointerCaptured(world))
                     screen.DispatchPointer({PointerEvent::Kind::Move, -1,
                                             ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
                 detail::ForwardInputEvent(world, e);

@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #if SKY_HAS_INPUT
+#include "platform/input/InputSystem.h"
 #include "platform/input/TouchButton.h"
 #include "platform/input/TouchJoystick.h"
 #include "platform/input/TouchPad.h"
@@ -456,15 +457,24 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
 
 void UiSystem::LateStep() {
 #if SKY_HAS_INPUT
+    std::vector<std::pair<TouchPad*, Rect>> pads;
     Walk(
         m_canvases,
-        [](GameObject& go, const Rect&, float, float, bool) {
+        [&](GameObject& go, const Rect& r, float k, float, bool) {
             if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled())
                 if (GameObject* knob = j->knob.Get())
                     if (auto* rt = knob->GetComponent<RectTransform>()) rt->anchoredPosition = j->value() * j->movementRange;
+            if (auto* pad = go.GetComponent<TouchPad>(); pad && pad->isActiveAndEnabled()) pads.emplace_back(pad, ToScreen(r, k));
             return true;
         },
         [](GameObject&) {});
+    // The mouse may be captured for play while a look pad is on screen and nothing (a panel,
+    // a menu) covers it.
+    bool lookReachable = false;
+    for (const auto& [pad, rect] : pads)
+        lookReachable = lookReachable || ControlAt(HitTest({rect.x + rect.width / 2, rect.y + rect.height / 2})) == pad;
+    auto& input = m_world.System<InputSystem>();
+    if (input.pointerCaptureAllowed() != lookReachable) input.SetPointerCaptureAllowed(lookReachable);
 #endif
 }
 

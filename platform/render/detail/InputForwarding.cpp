@@ -13,4 +13,11 @@ void ForwardInputEvent([[maybe_unused]] World& world, [[maybe_unused]] const SDL
 #endif
 }
 
+bool PointerCaptured([[maybe_unused]] World& world) {
+#if SKY_HAS_INPUT
+    if (auto* input = world.FindSystem<InputSystem>()) return input->pointerCaptured();
+#endif
+    return false;
+}
+
 }  // namespace sky::detail

@@ -6,5 +6,8 @@ namespace sky {
 class World;
 namespace detail {
 void ForwardInputEvent(World& world, const SDL_Event& event);
+// True while the input system holds the mouse pointer captured for play: its events then
+// turn the view and press the attack buttons instead of reaching the UI.
+bool PointerCaptured(World& world);
 }
 }  // namespace sky

@@ -24,6 +24,14 @@ TEST_F(FlowTest, FrameRateLabelSamplesAboutTwiceASecond) {
     EXPECT_LE(labels.size(), 3u);
     fps.display = "{0} fps / {0}";
     EXPECT_EQ(fps.Label(), "60 fps / 60");
+
+    // A panel holds the game: the label still counts real frames.
+    fps.display = "{0} FPS";
+    for (float scale : {0.0001f, 3.0f}) {
+        world->time.timeScale = scale;
+        Frames(90);
+        EXPECT_EQ(fps.m_Text->text, "60 FPS") << "time scale " << scale;
+    }
 }
 
 TEST_F(FlowTest, BillboardFacesTheMainCameraOnceWhenAsked) {

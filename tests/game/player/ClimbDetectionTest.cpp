@@ -1,4 +1,8 @@
+#include "DistrictFixture.h"
 #include "HeroFixture.h"
+#include "platform/ui/PointerInput.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiSystem.h"
 
 #include "game/player/ClimbDetection.h"
 
@@ -119,6 +123,59 @@ TEST_F(ClimbTest, SpaceLeavesTheWallAndTheHeroFalls) {
     EXPECT_FALSE(body->isKinematic);
     EXPECT_TRUE(body->useGravity);
     EXPECT_TRUE(jumpButton->activeSelf());
+}
+
+}  // namespace
+}  // namespace skyline::test
+
+namespace skyline::test {
+namespace {
+
+using namespace sky;
+
+// The let-go control of the shipped hero, pressed with a tap where the player sees it.
+struct DistrictClimbTest : DistrictFixture {
+    // Runs the hero into the ClimbTower's wall and up it, then hangs still half-way.
+    void ClimbAndHang() {
+        Axis("Vertical", 1);
+        for (int i = 0; i < 600 && !control->IsClimbing; ++i) Frames(1);
+        ASSERT_TRUE(control->IsClimbing);
+        Seconds(0.8f);
+        Axis("Vertical", 0);
+        Seconds(0.3f);
+        ASSERT_TRUE(body->isKinematic) << "hanging still";
+        ASSERT_GT(hero->transform().position().y, 2.0f);
+    }
+    PointerOutcome TapLetGo() {
+        GameObject* letGo = control::FindObject(*world, "HeroControls/LetGo");
+        EXPECT_TRUE(letGo && letGo->activeInHierarchy());
+        for (const auto& item : world->System<UiSystem>().CollectItems())
+            if (&item.graphic->gameObject() == letGo)
+                return Tap(*world, {item.screenRect.x + item.screenRect.width / 2, item.screenRect.y + item.screenRect.height / 2});
+        ADD_FAILURE() << "the let-go control is not drawn";
+        return {};
+    }
+};
+
+TEST_F(DistrictClimbTest, LettingGoFromAStillHangFallsToTheStreetWhateverTheStick) {
+    for (float stick : {0.0f, -1.0f}) {
+        Place({0, 0.1f, 0});
+        Seconds(0.5f);
+        ClimbAndHang();
+        Axis("Vertical", stick);
+        const float hangY = hero->transform().position().y;
+        EXPECT_EQ(TapLetGo().targetPath, "HeroControls/LetGo");
+        Frames(1);
+        EXPECT_FALSE(control->IsClimbing);
+        EXPECT_FALSE(character->m_Climbing) << "the character still climbs after the let-go";
+        EXPECT_FALSE(body->isKinematic) << "stick " << stick;
+        Seconds(0.5f);
+        EXPECT_LT(hero->transform().position().y, hangY - 0.3f) << "stick " << stick << ": the hero hangs in the air";
+        Seconds(3.0f);
+        Axis("Vertical", 0);
+        EXPECT_LT(hero->transform().position().y, 0.3f) << "stick " << stick;
+        EXPECT_TRUE(character->m_IsGrounded) << "stick " << stick;
+    }
 }
 
 }  // namespace

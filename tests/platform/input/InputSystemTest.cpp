@@ -102,33 +102,104 @@ TEST_F(InputFixture, AxesMergeSourcesKeyboardIsSmoothedAndMotionLastsOneFrame) {
     EXPECT_TRUE(world.console().Contains("'No Such Axis' is not defined"));
 }
 
-TEST_F(InputFixture, SdlEventsFromTheWindowFeedKeysButtonsAndMouse) {
+SDL_Event MouseButton(bool down, Uint8 button, Uint32 which = 0) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_LCTRL;
-    input().HandleSdlEvent(e);
-    e = {};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_RIGHT;
-    input().HandleSdlEvent(e);
-    e = {};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.which = which;
+    return e;
+}
+SDL_Event MouseMotion(int dx, int dy, Uint32 which = 0) {
+    SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = 10;
-    e.motion.yrel = 5;
-    input().HandleSdlEvent(e);
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    e.motion.which = which;
+    return e;
+}
+SDL_Event Key(bool down, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+TEST_F(InputFixture, SdlEventsFromTheWindowFeedKeysButtonsAndMouse) {
+    input().HandleSdlEvent(Key(true, SDLK_LCTRL));
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_RIGHT));
+    input().HandleSdlEvent(MouseMotion(10, 5));
     world.Step(1);
     EXPECT_TRUE(input().GetKeyDown(KeyCode::LeftControl));
     EXPECT_TRUE(input().GetButton("Fire1"));
-    EXPECT_TRUE(input().GetKey(KeyCode::Mouse1));
-    EXPECT_FLOAT_EQ(input().GetAxis("Mouse X"), 1.0f);
+    EXPECT_FLOAT_EQ(input().GetAxis("Mouse X"), 1.0f) << "the right button held turns the view";
     EXPECT_FLOAT_EQ(input().GetAxis("Mouse Y"), -0.5f) << "screen y grows downward, the axis upward";
-    e = {};
+    EXPECT_FALSE(input().GetKey(KeyCode::Mouse1)) << "a free pointer's right button only looks";
+    SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     input().HandleSdlEvent(e);
+    input().HandleSdlEvent(MouseMotion(10, 5));
     world.Step(1);
     EXPECT_FALSE(input().GetKey(KeyCode::LeftControl));
-    EXPECT_TRUE(input().GetKeyUp(KeyCode::Mouse1));
+    EXPECT_TRUE(input().GetKeyUp(KeyCode::LeftControl));
+    EXPECT_FLOAT_EQ(input().GetAxis("Mouse X"), 0.0f) << "focus lost ends the right-button look";
+}
+
+TEST_F(InputFixture, TheMouseLooksOnlyWithTheRightButtonOrWhileCapturedForPlay) {
+    auto frame = [&](int dx) {
+        input().HandleSdlEvent(MouseMotion(dx, 0));
+        world.Step(1);
+        return input().GetAxisRaw("Mouse X");
+    };
+    EXPECT_FLOAT_EQ(frame(30), 0.0f) << "a pointer moving to a button does not turn the view";
+
+    // Where capture is not allowed (a menu, a panel over the look pad) a click is Mouse0.
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_LEFT));
+    world.Step(1);
+    EXPECT_TRUE(input().GetKeyDown(KeyCode::Mouse0));
+    input().HandleSdlEvent(MouseButton(false, SDL_BUTTON_LEFT));
+    EXPECT_FALSE(input().pointerCaptured());
+
+    // In play the first click captures the pointer and presses nothing.
+    input().SetPointerCaptureAllowed(true);
+    world.Step(1);
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_LEFT));
+    world.Step(1);
+    EXPECT_TRUE(input().pointerCaptured());
+    EXPECT_FALSE(input().GetKeyDown(KeyCode::Mouse0));
+    input().HandleSdlEvent(MouseButton(false, SDL_BUTTON_LEFT));
+    EXPECT_FLOAT_EQ(frame(20), 2.0f);
+    // Captured, both buttons attack.
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_LEFT));
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_RIGHT));
+    world.Step(1);
+    EXPECT_TRUE(input().GetKeyDown(KeyCode::Mouse0));
+    EXPECT_TRUE(input().GetKeyDown(KeyCode::Mouse1));
+    // F1 lets go, and what the captured buttons held is released.
+    input().HandleSdlEvent(Key(true, SDLK_F1));
+    world.Step(1);
+    EXPECT_FALSE(input().pointerCaptured());
+    EXPECT_FALSE(input().GetKey(KeyCode::Mouse0));
+    EXPECT_FLOAT_EQ(frame(20), 0.0f);
+
+    // A panel coming up (capture no longer allowed) lets go too; so does Escape.
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_LEFT));
+    input().HandleSdlEvent(MouseButton(false, SDL_BUTTON_LEFT));
+    ASSERT_TRUE(input().pointerCaptured());
+    input().SetPointerCaptureAllowed(false);
+    EXPECT_FALSE(input().pointerCaptured());
+    input().SetPointerCaptureAllowed(true);
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_LEFT));
+    input().HandleSdlEvent(Key(true, SDLK_ESCAPE));
+    EXPECT_FALSE(input().pointerCaptured());
+
+    // Mouse events SDL makes up from touches press and turn nothing: fingers reach the UI.
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));
+    input().HandleSdlEvent(MouseButton(true, SDL_BUTTON_RIGHT, SDL_TOUCH_MOUSEID));
+    world.Step(1);
+    EXPECT_FALSE(input().pointerCaptured());
+    EXPECT_FALSE(input().GetKey(KeyCode::Mouse1));
+    EXPECT_FLOAT_EQ(frame(20), 0.0f);
 }
 
 TEST_F(InputFixture, OnScreenControlsWriteAxesAndKeysAndLetGoWhenHidden) {

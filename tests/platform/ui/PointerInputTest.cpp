@@ -134,6 +134,18 @@ TEST_F(PointerFixture, TheKnobFollowsTheFingerInCanvasUnitsAtAnyScreenSize) {
     EXPECT_EQ(knob.anchoredPosition, Vector2(0, 0));
 }
 
+TEST_F(PointerFixture, ThePointerMayBeCapturedForPlayOnlyWhileTheLookPadIsUncovered) {
+    Frame();
+    EXPECT_TRUE(input.pointerCaptureAllowed());
+    panel->SetActive(true);  // a held panel over everything
+    Frame();
+    EXPECT_FALSE(input.pointerCaptureAllowed());
+    panel->SetActive(false);
+    pad->gameObject().SetActive(false);  // no look pad: a menu, or the car
+    Frame();
+    EXPECT_FALSE(input.pointerCaptureAllowed());
+}
+
 // Takes every event over its area, like a full-screen ad.
 struct Cover final : UiLayer {
     void DrawLayer(UiDrawContext&) override {}
