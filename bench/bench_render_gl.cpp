@@ -1,8 +1,9 @@
 // The OpenGL backend's own CPU time per frame at 1280x720 with the gameplay city in view:
 // building the frame from every renderer and submitting it (sky, shadow pass, instanced
 // batches, lines and particles). The GPU's work (llvmpipe's rasterising under Xvfb) is waited
-// for outside the timed region, so only the submission counts. Needs a display:
-//   xvfb-run -a -s "-screen 0 1280x720x24" ./build/bench/bench_render_gl
+// for outside the timed region. Mesa's software rasteriser still shades vertices on the calling
+// thread; GALLIUM_NOOP=1 drops that work and leaves the backend's own CPU time. Needs a display:
+//   GALLIUM_NOOP=1 xvfb-run -a -s "-screen 0 1280x720x24" ./build/bench/bench_render_gl
 #include "app/Modules.h"
 #include "platform/animation/AnimationClip.h"
 #include "platform/audio/AudioClip.h"

@@ -4,6 +4,7 @@
 #include "platform/ui/UiDrawContext.h"
 #include "platform/ui/detail/VectorShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sky {
@@ -25,8 +26,12 @@ void Image::Draw(UiDrawContext& ctx, const Rect& rect, float groupAlpha) {
             r.height = h;
         }
     }
-    const float radius = cornerRadius * ctx.scaleFactor();
-    const bool shaped = !tex && (radius > 0 || outlineWidth > 0);
+    float radius = cornerRadius * ctx.scaleFactor();
+    if (cornerRadius < 0) {
+        bool fullScreen = r.width >= 0.95f * static_cast<float>(ctx.screenWidth()) && r.height >= 0.95f * static_cast<float>(ctx.screenHeight());
+        radius = fullScreen ? 0 : std::min(16 * ctx.scaleFactor(), 0.2f * std::min(r.width, r.height));
+    }
+    const bool shaped = !tex && (radius > 0.5f || outlineWidth > 0);
     auto outline = [&] {
         if (outlineWidth <= 0) return;
         Color o{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * c.a / std::max(0.001f, color.a)};

@@ -27,7 +27,9 @@ public:
     float fillAmount = 1;
     bool preserveAspect = false;
     // Canvas units; plain-colour Simple and horizontally or vertically Filled images only.
-    float cornerRadius = 0;
+    // Negative (the default) rounds plain panels and buttons a little (a fifth of the shorter
+    // side, at most 16 units) and leaves images that cover the whole screen square.
+    float cornerRadius = -1;
     float outlineWidth = 0;
     Color outlineColor{1, 1, 1, 1};
 

@@ -153,9 +153,17 @@ bool VectorIcon::pressed() const {
     return false;
 }
 
+bool VectorIcon::shown() const {
+    if (visibility == IconVisibility::Always) return true;
+    const Transform* parent = transform().parent();
+    const Selectable* s = parent ? parent->gameObject().GetComponent<Selectable>() : nullptr;
+    bool enabled = !s || s->IsInteractable();
+    return visibility == IconVisibility::WhenEnabled ? enabled : !enabled;
+}
+
 void VectorIcon::Draw(UiDrawContext& ctx, const Rect& rect, float groupAlpha) {
     Color c = DrawColor(groupAlpha);
-    if (c.a <= 0) return;
+    if (c.a <= 0 || !shown()) return;
     const bool held = pressed();
     float half = 0.5f * std::min(rect.width, rect.height) * std::clamp(size, 0.0f, 1.0f) * (held ? 0.88f : 1.0f);
     if (half <= 0) return;
@@ -168,7 +176,10 @@ void VectorIcon::Draw(UiDrawContext& ctx, const Rect& rect, float groupAlpha) {
 }
 
 void VectorIcon::Reflect(TypeBuilder<VectorIcon>& t) {
-    t.Field("icon", &VectorIcon::icon).Field("size", &VectorIcon::size).Field("shadowOffset", &VectorIcon::shadowOffset);
+    t.Field("icon", &VectorIcon::icon)
+        .Field("size", &VectorIcon::size)
+        .Field("shadowOffset", &VectorIcon::shadowOffset)
+        .Field("visibility", &VectorIcon::visibility);
 }
 
 }  // namespace sky

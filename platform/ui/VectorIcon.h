@@ -8,7 +8,12 @@
 namespace sky {
 
 enum class IconShape { Punch, Combo, Jump, Dodge, Zip, Shoot, Pause, Help, Lock, Star, Play, Home, Restart, Car, Exit, Brake, Hand };
+// When the icon shows, by the state of the Selectable on its parent (a level button's lock).
+enum class IconVisibility { Always, WhenDisabled, WhenEnabled };
 template <class E> struct EnumNames;
+template <> struct EnumNames<IconVisibility> {
+    static constexpr const char* names[] = {"Always", "WhenDisabled", "WhenEnabled"};
+};
 template <> struct EnumNames<IconShape> {
     static constexpr const char* names[] = {"Punch", "Combo", "Jump", "Dodge", "Zip", "Shoot", "Pause", "Help", "Lock",
                                             "Star", "Play", "Home", "Restart", "Car", "Exit", "Brake", "Hand"};
@@ -21,10 +26,13 @@ public:
     float size = 0.62f;
     // A darker copy drawn offset down-right under the icon, in canvas units (0: none).
     float shadowOffset = 3;
+    IconVisibility visibility = IconVisibility::Always;
 
     VectorIcon() { raycastTarget = false; }
     // True while the button this icon belongs to is held.
     bool pressed() const;
+    // False when `visibility` hides it now.
+    bool shown() const;
 
     void Draw(UiDrawContext& ctx, const Rect& screenRect, float groupAlpha) override;
     static void Reflect(TypeBuilder<VectorIcon>& t);

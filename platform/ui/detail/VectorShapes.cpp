@@ -19,15 +19,15 @@ void FillPolygon(UiDrawContext& ctx, const std::vector<Vector2>& convex, const C
     ctx.FillConvex(convex, uvs, nullptr, c);
 }
 
-std::vector<Vector2> RoundedRectPoints(const Rect& r, float radius) {
+std::vector<Vector2> RoundedRectPoints(const Rect& r, float radius, int segments) {
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(r.width, r.height));
     std::vector<Vector2> pts;
-    if (radius <= 0.5f) return {r.min(), {r.x + r.width, r.y}, r.max(), {r.x, r.y + r.height}};
+    if (radius <= 0.5f && segments <= 0) return {r.min(), {r.x + r.width, r.y}, r.max(), {r.x, r.y + r.height}};
     const Vector2 centres[4] = {{r.x + r.width - radius, r.y + radius},
                                 {r.x + r.width - radius, r.y + r.height - radius},
                                 {r.x + radius, r.y + r.height - radius},
                                 {r.x + radius, r.y + radius}};
-    const int seg = Segments(radius, kPi / 2);
+    const int seg = segments > 0 ? segments : Segments(radius, kPi / 2);
     for (int corner = 0; corner < 4; ++corner) {
         float start = -kPi / 2 + corner * kPi / 2;
         for (int k = 0; k <= seg; ++k) {
@@ -47,9 +47,10 @@ void StrokeRoundedRect(UiDrawContext& ctx, const Rect& r, float radius, float wi
     if (width <= 0 || c.a <= 0) return;
     width = std::min(width, 0.5f * std::min(r.width, r.height));
     Rect in{r.x + width, r.y + width, r.width - 2 * width, r.height - 2 * width};
-    std::vector<Vector2> outer = RoundedRectPoints(r, radius);
-    std::vector<Vector2> inner = RoundedRectPoints(in, std::max(0.0f, radius - width));
-    // Both outlines have the same point count when both are rounded; otherwise fall back to four sides.
+    // Both outlines share their corner segment count, so the band joins point to point.
+    const int seg = Segments(std::max(radius, 1.0f), kPi / 2);
+    std::vector<Vector2> outer = RoundedRectPoints(r, radius, seg);
+    std::vector<Vector2> inner = RoundedRectPoints(in, std::max(0.0f, radius - width), seg);
     if (outer.size() != inner.size()) {
         FillRoundedRect(ctx, {r.x, r.y, r.width, width}, 0, c);
         FillRoundedRect(ctx, {r.x, r.y + r.height - width, r.width, width}, 0, c);

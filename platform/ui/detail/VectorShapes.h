@@ -6,8 +6,8 @@
 namespace sky::detail {
 
 void FillPolygon(UiDrawContext& ctx, const std::vector<Vector2>& convex, const Color& c);
-// Corner radius is clamped to half the shorter side.
-std::vector<Vector2> RoundedRectPoints(const Rect& r, float radius);
+// Corner radius is clamped to half the shorter side; `segments` per corner (0: by size).
+std::vector<Vector2> RoundedRectPoints(const Rect& r, float radius, int segments = 0);
 void FillRoundedRect(UiDrawContext& ctx, const Rect& r, float radius, const Color& c);
 // A band `width` wide just inside the rounded rectangle's edge.
 void StrokeRoundedRect(UiDrawContext& ctx, const Rect& r, float radius, float width, const Color& c);
