@@ -3,6 +3,7 @@
 #include "game/flow/FlowModule.h"
 #include "game/player/PlayerModule.h"
 #include "game/enemies/EnemiesModule.h"
+#include "game/audio/GameAudioModule.h"
 #include "game/city/CityModule.h"
 
 #include "monetisation/VantoraModule.h"
@@ -40,6 +41,7 @@ void RegisterModules(Registry& registry) {
     skyline::RegisterPlayerModule(registry);  // before flow: its stand-in PlayerManager steps aside
     skyline::RegisterFlowModule(registry);
     skyline::RegisterEnemiesModule(registry);
+    skyline::RegisterGameAudioModule(registry);
     skyline::RegisterCityModule(registry);
 }
 

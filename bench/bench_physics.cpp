@@ -3,6 +3,7 @@
 // in one loop and report ours / raw), and one step with 200 dynamic bodies.
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -130,25 +132,33 @@ template <int (*Fn)(City&, size_t, size_t)> void Queries(benchmark::State& state
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 64);
 }
 
-// Interleaves batches of ours and raw so both see the same caches; reports ours / raw.
+// Interleaves batches of ours and raw on the same queries, alternating which goes first, so
+// both see the same caches; reports ours / raw.
 template <int (*Ours)(City&, size_t, size_t), int (*Raw)(City&, size_t, size_t)> void Ratio(benchmark::State& state) {
     City& c = TheCity();
     using Clock = std::chrono::steady_clock;
     double ours = 0, raw = 0;
     size_t i = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
+        // Whichever runs second finds the batch's part of the world in cache: alternate.
         auto t0 = Clock::now();
-        benchmark::DoNotOptimize(Ours(c, i, 64));
+        benchmark::DoNotOptimize(oursFirst ? Ours(c, i, 64) : Raw(c, i, 64));
         auto t1 = Clock::now();
-        benchmark::DoNotOptimize(Raw(c, i, 64));
+        benchmark::DoNotOptimize(oursFirst ? Raw(c, i, 64) : Ours(c, i, 64));
         auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        raw += std::chrono::duration<double>(t2 - t1).count();
+        const double first = std::chrono::duration<double>(t1 - t0).count();
+        const double second = std::chrono::duration<double>(t2 - t1).count();
+        ours += oursFirst ? first : second;
+        raw += oursFirst ? second : first;
+        oursFirst = !oursFirst;
         i += 64;
     }
     state.counters["ours_per_s"] = static_cast<double>(state.iterations()) * 64 / ours;
     state.counters["raw_per_s"] = static_cast<double>(state.iterations()) * 64 / raw;
     state.counters["ratio"] = ours / raw;
+    // Both paths must give the same answer over the whole query set.
+    state.counters["same_answer"] = Ours(c, 0, c.rays.size()) == Raw(c, 0, c.rays.size());
 }
 
 void StepWith200Bodies(benchmark::State& state) {
@@ -177,9 +187,113 @@ void StepWith200Bodies(benchmark::State& state) {
     }
 }
 
+// Sync with nothing moving ----------------------------------------------------------------------
+// A field of N static boxes and one falling body: the per-frame sync (one before the step, one
+// before the frame's first query) through the hot and queued lists, interleaved with the full
+// walk over every collider that every sync used to be (SyncEverything, still reachable through
+// SyncTransforms).
+struct StaticField {
+    std::unique_ptr<World> world;
+    PhysicsWorld* physics = nullptr;
+    explicit StaticField(int n) {
+        RegisterPhysicsModule(Registry::Get());
+        WorldOptions o;
+        o.echoConsole = false;
+        world = std::make_unique<World>(o);
+        physics = &world->System<PhysicsWorld>();
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        for (int i = 0; i < n; ++i) {
+            auto& b = world->CreateGameObject("Box");
+            b.transform().SetPosition({static_cast<float>(i % side) * 3.0f, 1, static_cast<float>(i / side) * 3.0f});
+            b.AddComponent<BoxCollider>();
+        }
+        auto& ball = world->CreateGameObject("Ball");
+        ball.transform().SetPosition({0, 50, 0});
+        ball.AddComponent<SphereCollider>();
+        ball.AddComponent<Rigidbody>()->SetUseGravity(false);
+        // Past the warm-up window every box is cold.
+        for (int i = 0; i < 200; ++i) physics->impl().SyncAll();
+    }
+};
+
+void SyncPerFrame(benchmark::State& state) {
+    StaticField f(static_cast<int>(state.range(0)));
+    auto& im = f.physics->impl();
+    using Clock = std::chrono::steady_clock;
+    double dirty = 0, full = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        im.SyncAll();
+        im.SyncAll();
+        auto t1 = Clock::now();
+        im.SyncEverything();
+        im.SyncEverything();
+        auto t2 = Clock::now();
+        dirty += std::chrono::duration<double>(t1 - t0).count();
+        full += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["dirty_us"] = dirty / frames * 1e6;
+    state.counters["full_walk_us"] = full / frames * 1e6;
+    state.counters["ratio"] = dirty / full;
+}
+
+// Contact dispatch -------------------------------------------------------------------------------
+// N boxes resting on the ground, each object with a listener for contact stays and three
+// components that implement no callback: the cost of collecting and delivering one step's
+// contacts (the step itself excluded).
+class StayCounter final : public Component {
+public:
+    int stays = 0;
+    void OnCollisionStay(const Collision& c) override { stays += static_cast<int>(c.contacts.size()); }
+};
+class Inert final : public Component {};
+
+void ContactDispatch(benchmark::State& state) {
+    RegisterPhysicsModule(Registry::Get());
+    WorldOptions o;
+    o.echoConsole = false;
+    World world(o);
+    auto& physics = world.System<PhysicsWorld>();
+    auto& ground = world.CreateGameObject("Ground");
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>()->SetSize({1000, 1, 1000});
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    for (int i = 0; i < n; ++i) {
+        auto& go = world.CreateGameObject("Crate");
+        go.transform().SetPosition({static_cast<float>(i % side) * 2.0f, 0.5f, static_cast<float>(i / side) * 2.0f});
+        go.AddComponent<BoxCollider>();
+        go.AddComponent<Rigidbody>();
+        go.AddComponent<StayCounter>();
+        for (int k = 0; k < 3; ++k) go.AddComponent<Inert>();
+    }
+    for (int i = 0; i < 100; ++i) physics.Simulate(0.02f);
+    auto& im = physics.impl();
+    using Clock = std::chrono::steady_clock;
+    double collect = 0, deliver = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        im.CollectPairs();
+        auto t1 = Clock::now();
+        im.DispatchEvents();
+        auto t2 = Clock::now();
+        collect += std::chrono::duration<double>(t1 - t0).count();
+        deliver += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["pairs"] = static_cast<double>(im.pairs.size());
+    state.counters["collect_us"] = collect / steps * 1e6;
+    state.counters["deliver_us"] = deliver / steps * 1e6;
+}
+
+BENCHMARK(SyncPerFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ContactDispatch)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Queries<OurRays>)->Name("Raycast/ours");
 BENCHMARK(Queries<RawRays>)->Name("Raycast/bullet");
 BENCHMARK(Ratio<OurRays, RawRays>)->Name("RaycastRatio");
+// The harness itself: raw against raw must read 1.00.
+BENCHMARK(Ratio<RawRays, RawRays>)->Name("RaycastRatio/raw_vs_raw");
 BENCHMARK(Queries<OurOverlaps>)->Name("OverlapSphere/ours");
 BENCHMARK(Queries<RawOverlaps>)->Name("OverlapSphere/bullet");
 BENCHMARK(Ratio<OurOverlaps, RawOverlaps>)->Name("OverlapSphereRatio");

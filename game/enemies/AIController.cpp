@@ -247,6 +247,20 @@ void AIController::ReceiveDamage(float damageAmount, const AssetRef<AnimatorOver
     if (m_Animator) detail::PlayHitReaction(*m_Animator, EnemyAO, 0);
     if (DamageParticles) DamageParticles->Play();
     if (navMeshAgent) navMeshAgent->Move(transform().forward() * -kKnockBack);
+    ApplyDamage(damageAmount);
+}
+
+void AIController::TakeShot(float damageAmount) {
+    if (IsDeadTarget()) return;
+    // A stream of bullets restarts no reaction that is already playing.
+    if (m_Animator && !m_Animator->GetCurrentAnimatorStateInfo(0).IsName("Damage"))
+        m_Animator->CrossFadeInFixedTime("Damage", 0.05f);
+    if (DamageParticles && !DamageParticles->isPlaying()) DamageParticles->Play();
+    if (currentState == AIState::Idle || currentState == AIState::Patrol) currentState = AIState::Chase;
+    ApplyDamage(damageAmount);
+}
+
+void AIController::ApplyDamage(float damageAmount) {
     health -= damageAmount;
     OnDamage.Invoke();
     if (healthSlider) healthSlider->SetValue(health);

@@ -108,6 +108,10 @@ public:
     // the current controller. Blows to a dead enemy are ignored, so OnDead is raised only once.
     void ReceiveDamage(float damageAmount, const sky::AssetRef<sky::AnimatorOverrideController>& EnemyAO) override;
     bool IsDeadTarget() const override { return isDead || currentState == AIState::Dead; }
+    // One of the hero's bullets: a blow without knock-back or clip swap (a stream of bullets
+    // would otherwise shove the enemy away). A shot that finds the enemy idle or patrolling
+    // makes it chase the hero.
+    void TakeShot(float damageAmount);
     // The punch's impact frame (animation event): arms the fist volume with AttackDamage.
     void HitEvent();
 
@@ -142,6 +146,7 @@ private:
     void AttackPunchingPlayer();
     void AttackShootingPlayer();
     void HandleDeath();
+    void ApplyDamage(float damageAmount);
     void SpawnItemsAroundAI();
     // Sets one of the locomotion triggers and clears the others.
     void Trigger(const char* name);

@@ -84,20 +84,26 @@ void EnemyRadar::whatIsInSight(const Transform& from, float fieldOfViewAngle, fl
 }
 
 void EnemyRadar::canHear(const Transform& from, float threshold, float radius) {
-    const auto colliders = world().System<PhysicsWorld>().OverlapSphere(from.position(), radius, LayerMask::Everything());
-    if (colliders.empty()) return;
     EnemyAI* enemy = Enemy();
     if (!enemy) return;
     // Heard when the player is in range and any of its sources plays louder than the threshold,
-    // whatever order the query returns the colliders and the player holds its sources in.
-    bool inRange = false;
-    for (Collider* collider : colliders) inRange = inRange || &collider->gameObject() == targetObject.Get();
-    bool heard = false;
-    if (inRange)
+    // whatever order the query returns the colliders and the player holds its sources in. A
+    // silent player is not heard wherever it is; the sphere always holds this enemy's own body,
+    // so the query would only confirm that, and it is skipped.
+    bool audible = false;
+    if (targetObject)
         for (const auto& component : targetObject->components())
             if (const auto* source = dynamic_cast<const AudioSource*>(component.get()); source && component->IsAlive())
-                heard = heard || (source->isPlaying() && source->volume > threshold);
-    enemy->isSeeking = heard;
+                audible = audible || (source->isPlaying() && source->volume > threshold);
+    if (!audible) {
+        enemy->isSeeking = false;
+        return;
+    }
+    const auto colliders = world().System<PhysicsWorld>().OverlapSphere(from.position(), radius, LayerMask::Everything());
+    if (colliders.empty()) return;
+    bool inRange = false;
+    for (Collider* collider : colliders) inRange = inRange || &collider->gameObject() == targetObject.Get();
+    enemy->isSeeking = inRange;
 }
 
 Routine EnemyRadar::clearSeenList() {

@@ -11,6 +11,14 @@ using namespace sky;
 
 bool EnemyWeapon::Fire(const Vector3& positionWhereToFire) {
     if (!CanShoot) return false;
+    // A gun set up without a muzzle or a bullet stays silent: one warning, not one per shot.
+    if (!BulletPosition || !BulletTemplate) {
+        if (!m_warnedSetup)
+            world().console().Warning("EnemyWeapon on \"" + gameObject().name() + "\" has no " +
+                                      (BulletPosition ? "BulletTemplate" : "BulletPosition") + "; it does not fire");
+        m_warnedSetup = true;
+        return false;
+    }
     CanShoot = false;
     DelayAction(ShootFrequency, [this] { CanShoot = true; }, false);
     if (FireSound) {

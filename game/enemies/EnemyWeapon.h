@@ -41,6 +41,7 @@ public:
 
 private:
     sky::Routine DelayRoutine(float delay, std::function<void()> action, bool timeIndependent);
+    bool m_warnedSetup = false;
 };
 
 }  // namespace skyline

@@ -1,5 +1,6 @@
 #include "game/enemies/PlayerBullet.h"
 
+#include "game/enemies/AIController.h"
 #include "game/enemies/AIData.h"
 #include "game/enemies/EnemyHealthManager.h"
 #include "game/player/MeleeTarget.h"
@@ -29,7 +30,8 @@ bool PlayerBullet::Strike(GameObject& struck) {
             health->TakeDamage(info->enemyTakeDamageValue);
         return true;
     }
-    if (MeleeTarget* target = FindMeleeTarget(struck); target && !target->IsDeadTarget()) target->ReceiveDamage(damage, {});
+    if (AIController* enemy = struck.GetComponent<AIController>()) enemy->TakeShot(damage);
+    else if (MeleeTarget* target = FindMeleeTarget(struck); target && !target->IsDeadTarget()) target->ReceiveDamage(damage, {});
     return true;
 }
 

@@ -44,12 +44,19 @@ void CombatSystem::Attack(int ComboIndex) {
 }
 
 void CombatSystem::SetLookAt() {
-    std::vector<Collider*> found =
-        world().System<PhysicsWorld>().OverlapSphere(transform().position(), kFacingRadius, m_EnemyMask);
-    if (found.empty()) return;
-    const MeleeTarget* enemy = FindMeleeTarget(found.front()->gameObject());
-    if (!enemy || enemy->IsDeadTarget()) return;
-    transform().LookAt(found.front()->transform().position());
+    // The nearest living enemy, not the first collider the query lists: the list is in creation
+    // order, which would turn the hero towards a far enemy behind it while a near one punches.
+    const Vector3 here = transform().position();
+    const Collider* best = nullptr;
+    float bestDistance = 0;
+    for (const Collider* c : world().System<PhysicsWorld>().OverlapSphere(here, kFacingRadius, m_EnemyMask)) {
+        const MeleeTarget* enemy = FindMeleeTarget(c->gameObject());
+        if (!enemy || enemy->IsDeadTarget()) continue;
+        const float d = Vec::Distance(here, c->transform().position());
+        if (!best || d < bestDistance) best = c, bestDistance = d;
+    }
+    if (!best) return;
+    transform().LookAt(best->transform().position());
     Vector3 e = transform().eulerAngles();
     transform().SetEulerAngles({0, e.y, 0});
 }

@@ -160,8 +160,8 @@ void EnsureAudioAssets(World& world) {
     if (assets.HasLoader<AudioClip>()) return;
     Assets* a = &assets;
     assets.RegisterLoader<AudioClip>([a](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<AudioClip> {
-        auto rel = file.lexically_relative(a->root());
-        std::string name = rel.empty() || rel.string().rfind("..", 0) == 0 ? file.string() : rel.generic_string();
+        std::string name = a->ContentPathOf(file);
+        if (name.empty()) name = file.string();
         try {
             return AudioClip::LoadWav(file, name);
         } catch (const std::exception& e) {

@@ -22,6 +22,14 @@ std::filesystem::path Assets::Resolve(std::string_view relative) const {
     return inContent;
 }
 
+std::string Assets::ContentPathOf(const std::filesystem::path& file) const {
+    for (const std::filesystem::path* root : {&m_root, &m_generatedRoot}) {
+        std::filesystem::path rel = file.lexically_normal().lexically_relative(root->lexically_normal());
+        if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+    }
+    return {};
+}
+
 std::shared_ptr<void> Assets::LoadErased(std::type_index type, std::string_view path, std::string* error) {
     auto fail = [&](std::string message) -> std::shared_ptr<void> {
         if (error) *error = std::move(message);

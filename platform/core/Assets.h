@@ -30,6 +30,9 @@ public:
     // empty). The file in the content root when it exists there, else the generated root's when
     // that exists, else the content root's (so "does not exist" names the expected place).
     std::filesystem::path Resolve(std::string_view relative) const;
+    // The content path ("audio/sfx/Jump.wav") of a file under either root, or "" for a file
+    // outside both.
+    std::string ContentPathOf(const std::filesystem::path& file) const;
 
     // Reads a file and returns the asset, or nullptr with `error` set.
     template <class T>

@@ -14,6 +14,12 @@ Component::~Component() = default;
 void Component::FixedUpdate() { m_hooks &= static_cast<uint8_t>(~kHookFixed); }
 void Component::Update() { m_hooks &= static_cast<uint8_t>(~kHookUpdate); }
 void Component::LateUpdate() { m_hooks &= static_cast<uint8_t>(~kHookLate); }
+void Component::OnTriggerEnter(Collider&) { m_contactNotices &= static_cast<uint8_t>(~kTriggerEnterNotice); }
+void Component::OnTriggerStay(Collider&) { m_contactNotices &= static_cast<uint8_t>(~kTriggerStayNotice); }
+void Component::OnTriggerExit(Collider&) { m_contactNotices &= static_cast<uint8_t>(~kTriggerExitNotice); }
+void Component::OnCollisionEnter(const Collision&) { m_contactNotices &= static_cast<uint8_t>(~kCollisionEnterNotice); }
+void Component::OnCollisionStay(const Collision&) { m_contactNotices &= static_cast<uint8_t>(~kCollisionStayNotice); }
+void Component::OnCollisionExit(const Collision&) { m_contactNotices &= static_cast<uint8_t>(~kCollisionExitNotice); }
 
 Transform& Component::transform() const { return m_gameObject->transform(); }
 World& Component::world() const { return m_gameObject->world(); }

@@ -72,13 +72,24 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
-    // Physics notices (platform/physics dispatches them).
-    virtual void OnTriggerEnter(Collider& /*other*/) {}
-    virtual void OnTriggerStay(Collider& /*other*/) {}
-    virtual void OnTriggerExit(Collider& /*other*/) {}
-    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
-    virtual void OnCollisionStay(const Collision& /*collision*/) {}
-    virtual void OnCollisionExit(const Collision& /*collision*/) {}
+    // Physics notices (platform/physics dispatches them). Like the frame hooks, the defaults
+    // tell the dispatcher that the type does not use the notice, so it stops delivering it.
+    virtual void OnTriggerEnter(Collider& other);
+    virtual void OnTriggerStay(Collider& other);
+    virtual void OnTriggerExit(Collider& other);
+    virtual void OnCollisionEnter(const Collision& collision);
+    virtual void OnCollisionStay(const Collision& collision);
+    virtual void OnCollisionExit(const Collision& collision);
+    enum ContactNotice : uint8_t {
+        kTriggerEnterNotice = 1,
+        kTriggerStayNotice = 2,
+        kTriggerExitNotice = 4,
+        kCollisionEnterNotice = 8,
+        kCollisionStayNotice = 16,
+        kCollisionExitNotice = 32,
+    };
+    // Whether the type may implement the notice (false once its default version ran).
+    bool mayHandle(ContactNotice notice) const { return (m_contactNotices & notice) != 0; }
     // Root motion hand-off from an Animator on the same object. Return false when the
     // component does not take root motion (the default), so the animator applies it itself.
     virtual bool OnAnimatorMove() { return false; }
@@ -99,6 +110,7 @@ private:
     // Frame-loop bookkeeping, owned by World.
     enum : uint8_t { kHookFixed = 1, kHookUpdate = 2, kHookLate = 4 };
     uint8_t m_hooks = kHookFixed | kHookUpdate | kHookLate;  // hooks this type overrides (as far as known)
+    uint8_t m_contactNotices = 0x3F;                          // ContactNotice bits, as far as known
     bool m_removing = false;                                   // OnDisable/OnDestroy under way or done
     int32_t m_listSlot[4] = {-1, -1, -1, -1};                  // index in each of World's callback lists
     int32_t m_routineHead = -1;                                // first routine slot owned by this component

@@ -12,6 +12,7 @@ GameObject::GameObject(World& world, Scene& scene, std::string name) : m_world(&
     t->m_type = TypeOf<Transform>();
     // The Transform is engine data: it takes no part in the lifecycle.
     t->m_hooks = 0;
+    t->m_contactNotices = 0;
     t->m_awoken = t->m_started = true;
     m_transform = t.get();
     m_components.push_back(std::move(t));
@@ -28,7 +29,9 @@ void GameObject::SetLayer(int layer) {
                    std::to_string(m_layer));
         return;
     }
+    if (layer == m_layer) return;
     m_layer = layer;
+    if (m_transform && m_transform->m_subtreeWatch) m_transform->ReportChange();
 }
 
 void GameObject::SetActive(bool active) {

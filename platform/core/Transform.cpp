@@ -1,5 +1,6 @@
 #include "platform/core/Transform.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Console.h"
 #include "platform/core/Scene.h"
 #include "platform/core/World.h"
@@ -21,7 +22,33 @@ Vector3 SafeDivide(const Vector3& v, const Vector3& by) {
 }
 }  // namespace
 
-void Transform::Touch() { m_localVersion = g_transformStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+void Transform::Touch() {
+    m_localVersion = g_transformStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (m_subtreeWatch) ReportChange();
+}
+
+void Transform::ReportChange() {
+    for (auto& system : gameObject().world().systems()) system->OnTransformChanged(*this);
+}
+
+void Transform::AddSubtreeWatches(int delta) {
+    for (Transform* t = this; t; t = t->m_parent) {
+        SKY_ASSERT(delta >= 0 || t->m_subtreeWatch >= static_cast<uint32_t>(-delta));
+        t->m_subtreeWatch = static_cast<uint32_t>(static_cast<int64_t>(t->m_subtreeWatch) + delta);
+    }
+}
+
+void Transform::AddWatch() {
+    ++m_watch;
+    AddSubtreeWatches(1);
+}
+
+void Transform::RemoveWatch() {
+    SKY_ASSERT(m_watch > 0);
+    if (m_watch == 0) return;
+    --m_watch;
+    AddSubtreeWatches(-1);
+}
 
 uint64_t Transform::version() const {
     uint64_t v = m_localVersion;
@@ -204,10 +231,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (m_parent) {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (m_subtreeWatch) m_parent->AddSubtreeWatches(-static_cast<int>(m_subtreeWatch));
         m_parent->Touch();
     }
     m_parent = parent;
-    if (parent) parent->m_children.push_back(this);
+    if (parent) {
+        parent->m_children.push_back(this);
+        if (m_subtreeWatch) parent->AddSubtreeWatches(static_cast<int>(m_subtreeWatch));
+    }
     if (worldPositionStays) {
         m_localPosition = parent ? parent->InverseTransformPoint(worldPos) : worldPos;
         m_localRotation = parent ? glm::normalize(glm::inverse(parent->rotation()) * worldRot) : worldRot;

@@ -74,11 +74,26 @@ public:
     // detect that code moved an object since they last looked.
     uint64_t version() const;
 
+    // A system that caches world poses (physics) watches the transforms it caches instead of
+    // polling their versions: every change of a watched transform, of one of its ancestors, or
+    // of its object's layer is reported to the world's subsystems through
+    // Subsystem::OnTransformChanged with the transform that changed (the watched one or an
+    // ancestor); the system walks down to the ones it watches. Watches are counted: each
+    // AddWatch needs one RemoveWatch, before the transform is destroyed.
+    void AddWatch();
+    void RemoveWatch();
+    // Watches on this transform itself.
+    int watchCount() const { return static_cast<int>(m_watch); }
+
 private:
     friend class GameObject;
     friend class World;
     // Stamps a process-wide counter, so versions stay monotonic across re-parenting.
     void Touch();
+    // Tells the subsystems when this transform or a descendant is watched.
+    void ReportChange();
+    // Adds delta to the subtree watch count of this transform and its ancestors.
+    void AddSubtreeWatches(int delta);
 
     Vector3 m_localPosition{0, 0, 0};
     Quaternion m_localRotation{1, 0, 0, 0};
@@ -86,6 +101,8 @@ private:
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     uint64_t m_localVersion = 0;
+    uint32_t m_watch = 0;         // watches on this transform
+    uint32_t m_subtreeWatch = 0;  // watches on this transform and its descendants
 };
 
 }  // namespace sky

@@ -526,6 +526,7 @@ void World::DestroyNow(GameObject& root) {
         auto& siblings = parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()), siblings.end());
         root.transform().m_parent = nullptr;
+        if (uint32_t watches = root.transform().m_subtreeWatch) parent->AddSubtreeWatches(-static_cast<int>(watches));
         parent->Touch();
     }
     for (GameObject* go : subtree) {

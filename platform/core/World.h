@@ -49,6 +49,8 @@ public:
     virtual void OnSceneActivated(Scene& /*scene*/) {}
     // Just before a component is deleted (systems drop their pointers to it).
     virtual void OnComponentDestroyed(Component& /*component*/) {}
+    // A transform with a watched transform in its subtree changed (see Transform::AddWatch).
+    virtual void OnTransformChanged(Transform& /*changed*/) {}
 };
 
 struct WorldOptions {

@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Console.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -15,18 +16,7 @@ using namespace detail;
 
 namespace detail {
 
-// Bullet calls the near phase through the dispatcher; ours carries the world's rules.
-class Dispatcher final : public btCollisionDispatcher {
-public:
-    Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* impl) : btCollisionDispatcher(config), impl(impl) {}
-    PhysicsWorld::Impl* impl;
-};
-
 namespace {
-
-// Contact points further apart than this do not count as touching (metres). Bullet keeps
-// points a little beyond contact; counting those would make enter/exit flicker at rest.
-constexpr float kTouchSlop = 1e-3f;
 
 class OverlapFilter final : public btOverlapFilterCallback {
 public:
@@ -216,7 +206,9 @@ bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) cons
     return m_impl->IsIgnored(a.GetInstanceID(), b.GetInstanceID());
 }
 
-void PhysicsWorld::SyncTransforms() { m_impl->SyncAll(); }
+void PhysicsWorld::SyncTransforms() { m_impl->SyncEverything(); }
+
+void PhysicsWorld::OnTransformChanged(Transform& changed) { m_impl->OnTransformChanged(changed); }
 
 void PhysicsWorld::Simulate(float dt) {
     if (!std::isfinite(dt) || dt <= 0) {
@@ -263,7 +255,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.world()) {
 PhysicsWorld::Impl::~Impl() {
     for (auto& p : colliders) {
         if (p->object) dynamics->removeCollisionObject(p->object.get());
-        if (Collider* c = p->collider && p->collider->Handle()->target ? p->collider : nullptr) PhysicsAccess::Proxy(*c) = nullptr;
+        if (Collider* c = p->collider && p->collider->Handle()->target ? p->collider : nullptr) {
+            PhysicsAccess::Proxy(*c) = nullptr;
+            if (p->watched) p->watched->RemoveWatch();
+        }
     }
     for (auto& b : bodies) {
         if (b->inWorld) dynamics->removeRigidBody(b->body.get());
@@ -347,7 +342,7 @@ void PhysicsWorld::Impl::FillHit(const ColliderProxy& p, RaycastHit& hit) const 
     hit.collider.Reset(p.collider);
     Rigidbody* rb = p.body ? p.body->rb : nullptr;
     hit.rigidbody.Reset(rb);
-    hit.transform.Reset(rb ? &rb->transform() : &p.collider->transform());
+    hit.transform.Reset(rb ? &rb->transform() : p.transform);
 }
 
 // Impl: registration ---------------------------------------------------------------------------
@@ -356,6 +351,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     if (PhysicsAccess::Proxy(c)) return;
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
+    p->transform = &c.transform();
     p->id = c.GetInstanceID();
     p->character = dynamic_cast<CharacterController*>(&c) != nullptr;
     p->index = colliders.size();
@@ -375,7 +371,9 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
     Detach(*p);
     if (body) RebuildCompound(*body);
     RemoveStandalone(*p);
+    Unlist(*p);
     size_t i = p->index;
+    SKY_ASSERT(i < colliders.size() && colliders[i].get() == p);
     PhysicsAccess::Proxy(c) = nullptr;
     std::swap(colliders[i], colliders.back());
     colliders[i]->index = i;
@@ -420,6 +418,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     if (b->inWorld) dynamics->removeRigidBody(b->body.get());
     b->inWorld = false;
     size_t i = b->index;
+    SKY_ASSERT(i < bodies.size() && bodies[i].get() == b);
     PhysicsAccess::Proxy(rb) = nullptr;
     std::swap(bodies[i], bodies.back());
     bodies[i]->index = i;
@@ -452,16 +451,96 @@ void PhysicsWorld::Impl::DropPairsOf(uint64_t id) {
 // Impl: sync -----------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::EnsureSynced() {
-    if (owner.autoSyncTransforms || dirty || lastSyncFrame != world.time.frameCount) SyncAll();
+    if (owner.autoSyncTransforms) SyncEverything();
+    else if (dirty || lastSyncFrame != world.time.frameCount) SyncAll();
 }
 
 void PhysicsWorld::Impl::SyncAll() {
+    ++syncCount;
     for (auto& b : bodies) SyncBody(*b);
-    for (auto& p : colliders) SyncCollider(*p, false);
+    // Backwards: a collider that cools down is swap-removed, and the one moved into its slot
+    // was already synced.
+    for (size_t i = hotColliders.size(); i-- > 0;) SyncCollider(*hotColliders[i], false);
+    // Syncing may queue nothing new (colliders only queue on outside changes), but it may cool
+    // a collider, which never touches this list.
+    for (ColliderProxy* p : queuedColliders) {
+        p->queued = false;
+        SyncCollider(*p, false);
+    }
+    queuedColliders.clear();
     for (auto& b : bodies)
         if (b->compoundDirty) RebuildCompound(*b);
     dirty = false;
     lastSyncFrame = world.time.frameCount;
+}
+
+void PhysicsWorld::Impl::SyncEverything() {
+    for (auto& p : colliders)
+        if (p->hotIndex == ColliderProxy::kNotHot && !p->queued) {
+            p->queued = true;
+            queuedColliders.push_back(p.get());
+        }
+    SyncAll();
+}
+
+void PhysicsWorld::Impl::UpdateHeat(ColliderProxy& p, bool changed) {
+    if (changed) p.warmUntil = syncCount + kWarmSyncs;
+    const bool wantHot = p.body || p.character || syncCount < p.warmUntil;
+    if (wantHot && p.hotIndex == ColliderProxy::kNotHot) MakeHot(p);
+    else if (!wantHot && p.hotIndex != ColliderProxy::kNotHot) MakeCold(p);
+}
+
+void PhysicsWorld::Impl::MakeHot(ColliderProxy& p) {
+    if (p.watched) {
+        p.watched->RemoveWatch();
+        p.watched = nullptr;
+    }
+    p.hotIndex = hotColliders.size();
+    hotColliders.push_back(&p);
+}
+
+void PhysicsWorld::Impl::MakeCold(ColliderProxy& p) {
+    const size_t i = p.hotIndex;
+    SKY_ASSERT(i < hotColliders.size() && hotColliders[i] == &p);
+    hotColliders[i] = hotColliders.back();
+    hotColliders[i]->hotIndex = i;
+    hotColliders.pop_back();
+    p.hotIndex = ColliderProxy::kNotHot;
+    p.watched = &p.collider->transform();
+    p.watched->AddWatch();
+}
+
+// Takes a collider that is being removed off every list.
+void PhysicsWorld::Impl::Unlist(ColliderProxy& p) {
+    if (p.hotIndex != ColliderProxy::kNotHot) {
+        MakeCold(p);
+    }
+    if (p.watched) {
+        p.watched->RemoveWatch();
+        p.watched = nullptr;
+    }
+    if (p.queued) {
+        std::erase(queuedColliders, &p);
+        p.queued = false;
+    }
+}
+
+void PhysicsWorld::Impl::OnTransformChanged(Transform& changed) {
+    // Only cold colliders watch: queue every one in the changed subtree.
+    walkStack.clear();
+    walkStack.push_back(&changed);
+    while (!walkStack.empty()) {
+        Transform* t = walkStack.back();
+        walkStack.pop_back();
+        if (t->watchCount() > 0)
+            for (const auto& comp : t->gameObject().components())
+                if (auto* c = dynamic_cast<Collider*>(comp.get()))
+                    if (ColliderProxy* p = PhysicsAccess::Proxy(*c); p && p->watched && !p->queued) {
+                        p->queued = true;
+                        queuedColliders.push_back(p);
+                    }
+        for (Transform* child : t->children()) walkStack.push_back(child);
+    }
 }
 
 namespace {
@@ -524,6 +603,11 @@ btTransform PoseOf(const WorldShape& s) { return ToBt(s.position, s.rotation); }
 }  // namespace
 
 void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
+    const bool changed = SyncColliderState(p, rebuildNow);
+    UpdateHeat(p, changed);
+}
+
+bool PhysicsWorld::Impl::SyncColliderState(ColliderProxy& p, bool rebuildNow) {
     Collider& c = *p.collider;
     Transform& t = c.transform();
     bool structural = false;
@@ -544,7 +628,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
     const PhysicMaterial* material = c.material.get();
     if (!structural && p.hasShape && version == p.poseVersion && g == p.geometry && trigger == p.trigger &&
         layer == p.layer && material == p.material)
-        return;
+        return false;
 
     Vector3 scale = t.lossyScale();
     if (g.shape == ColliderShape::Mesh && !g.mesh) {
@@ -554,7 +638,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
         RemoveStandalone(p);
         if (p.childIndex >= 0 && p.body) p.body->compoundDirty = true;
         p.poseVersion = version;
-        return;
+        return true;
     }
     if (!p.hasShape || g != p.geometry || scale != p.scale) {
         WorldShape ws;
@@ -604,7 +688,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
     p.material = material;
     if (!p.hasShape) {
         RemoveStandalone(p);
-        return;
+        return true;
     }
     bool wantStandalone = !p.body || p.trigger || p.character || p.geometry.shape == ColliderShape::Mesh;
     if (p.body && !p.body->kinematic && p.geometry.shape == ColliderShape::Mesh && !p.trigger)
@@ -629,6 +713,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, bool rebuildNow) {
         UpdateChildPose(p, false);
     }
     if (rebuildNow && p.body && p.body->compoundDirty) RebuildCompound(*p.body);
+    return true;
 }
 
 // The body's compound still points at a child's shape until it is rebuilt, and Bullet reads
@@ -645,6 +730,7 @@ void PhysicsWorld::Impl::AddStandalone(ColliderProxy& p) {
     o->setCollisionShape(p.bulletShape());
     o->setUserPointer(&p);
     o->setUserIndex(kTagCollider);
+
     bool isStatic = !p.body && !p.character;
     int flags = isStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
     if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -652,7 +738,8 @@ void PhysicsWorld::Impl::AddStandalone(ColliderProxy& p) {
     ApplyMaterial(*o, p.material);
     p.object = std::move(o);
     PlaceStandalone(p, true);
-    dynamics->addCollisionObject(p.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    dynamics->addCollisionObject(p.object.get(), btBroadphaseProxy::DefaultFilter,
+                                 QueryFilterMask(kQueryable | (p.trigger ? kQueryTrigger : 0) | (p.layer & kQueryLayerBits)));
     // Static objects sleep so Bullet neither refreshes their bounds nor pairs them with other
     // sleepers; objects that move with a body or a controller stay awake.
     p.object->forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
@@ -720,6 +807,7 @@ void PhysicsWorld::Impl::RebuildCompound(BodyProxy& b) {
         compound->addChildShape(b.children[i]->childLocal, b.children[i]->bulletShape());
     }
     if (b.children.empty()) compound->addChildShape(btTransform::getIdentity(), b.placeholder.get());
+
     if (b.inWorld) dynamics->removeRigidBody(b.body.get());
     b.body->setCollisionShape(compound.get());
     b.compound = std::move(compound);
@@ -746,7 +834,8 @@ void PhysicsWorld::Impl::AddToWorld(BodyProxy& b) {
     btRigidBody& body = *b.body;
     const int flags = body.getCollisionFlags();
     body.setCollisionFlags(flags & ~btCollisionObject::CF_STATIC_OBJECT);
-    dynamics->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    dynamics->addRigidBody(&body, btBroadphaseProxy::DefaultFilter,
+                           QueryFilterMask(b.children.empty() ? 0 : kQueryable | kQueryCompound));
     body.setCollisionFlags(flags);
     b.inWorld = true;
 }
@@ -902,164 +991,6 @@ void PhysicsWorld::Impl::WriteBack() {
         b->poseVersion = b->rb->transform().version();
         for (ColliderProxy* c : b->attached)
             if (c->standalone()) PlaceStandalone(*c, false);
-    }
-}
-
-void PhysicsWorld::Impl::CollectPairs() {
-    for (auto& [k, s] : pairs) {
-        s.seen = false;
-        s.contacts.clear();
-        s.impulse = Vector3(0);
-    }
-    int n = dispatcher->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        int count = m->getNumContacts();
-        if (count == 0) continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        for (int j = 0; j < count; ++j) {
-            const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kTouchSlop) continue;
-            ColliderProxy* c0 = ColliderOf(o0, pt.m_index0);
-            ColliderProxy* c1 = ColliderOf(o1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1 || !CollidersInteract(*c0, *c1)) continue;
-            bool trigger = c0->trigger || c1->trigger;
-            if (trigger) {
-                bool moving0 = c0->body || c0->character, moving1 = c1->body || c1->character;
-                if (!moving0 && !moving1) continue;
-            } else {
-                bool dyn0 = c0->body && !c0->body->kinematic && !c0->standalone();
-                bool dyn1 = c1->body && !c1->body->kinematic && !c1->standalone();
-                if (!dyn0 && !dyn1) continue;
-            }
-            bool flip = c0->id > c1->id;
-            PairKey key{flip ? c1->id : c0->id, flip ? c0->id : c1->id};
-            auto [it, fresh] = pairs.try_emplace(key);
-            PairState& s = it->second;
-            if (fresh) {
-                s.a.Reset(flip ? c1->collider : c0->collider);
-                s.b.Reset(flip ? c0->collider : c1->collider);
-                s.trigger = trigger;
-                s.fresh = true;
-            }
-            s.seen = true;
-            if (!trigger) {
-                // Stored as seen from a: the point on b, the normal from b towards a.
-                Vector3 onA = FromBt(pt.getPositionWorldOnA()), onB = FromBt(pt.getPositionWorldOnB());
-                Vector3 normal = FromBt(pt.m_normalWorldOnB);
-                RawContact rc;
-                rc.onA = flip ? onB : onA;
-                rc.onB = flip ? onA : onB;
-                rc.normal = flip ? -normal : normal;
-                rc.separation = pt.getDistance();
-                s.contacts.push_back(rc);
-                s.impulse += rc.normal * pt.getAppliedImpulse();
-            }
-        }
-    }
-}
-
-namespace {
-enum class EventKind { Enter, Stay, Exit };
-struct Event {
-    EventKind kind;
-    PairKey key;
-    bool trigger;
-    Ref<Collider> a, b;
-    std::vector<RawContact> contacts;
-    Vector3 impulse;
-};
-
-Vector3 VelocityAt(const Collider& c, const Vector3& point) {
-    Rigidbody* rb = c.attachedRigidbody();
-    if (!rb) {
-        if (auto* cc = dynamic_cast<const CharacterController*>(&c)) return cc->velocity();
-        return Vector3(0);
-    }
-    return rb->GetPointVelocity(point);
-}
-}  // namespace
-
-void PhysicsWorld::Impl::DispatchEvents() {
-    std::vector<Event> events;
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        PairState& s = it->second;
-        if (!s.seen) {
-            events.push_back({EventKind::Exit, it->first, s.trigger, s.a, s.b, {}, Vector3(0)});
-            it = pairs.erase(it);
-            continue;
-        }
-        events.push_back({s.fresh ? EventKind::Enter : EventKind::Stay, it->first, s.trigger, s.a, s.b, s.contacts, s.impulse});
-        s.fresh = false;
-        ++it;
-    }
-    if (events.empty()) return;
-    std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
-        if (x.kind != y.kind) return x.kind < y.kind;
-        if (x.key.a != y.key.a) return x.key.a < y.key.a;
-        return x.key.b < y.key.b;
-    });
-    static const char* kTriggerNames[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
-    static const char* kCollisionNames[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
-    for (const Event& e : events) {
-        // Deliver to one side: the collider's object, then its body's object if different.
-        auto deliver = [&](const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool asA) {
-            Collider* self = selfRef.Get();
-            if (!self) return;
-            std::vector<GameObject*> targets{&self->gameObject()};
-            if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != &self->gameObject())
-                targets.push_back(&rb->gameObject());
-            Collision collision;
-            if (!e.trigger) {
-                Collider* other = otherRef.Get();
-                if (!other) return;
-                collision.collider = other;
-                collision.rigidbody = other->attachedRigidbody();
-                collision.impulse = asA ? e.impulse : -e.impulse;
-                Vector3 at = e.contacts.empty() ? self->transform().position() : e.contacts[0].onA;
-                collision.relativeVelocity = VelocityAt(*other, at) - VelocityAt(*self, at);
-                for (const RawContact& rc : e.contacts) {
-                    ContactPoint cp;
-                    cp.point = asA ? rc.onB : rc.onA;
-                    cp.normal = asA ? rc.normal : -rc.normal;
-                    cp.separation = rc.separation;
-                    cp.thisCollider = self;
-                    cp.otherCollider = other;
-                    collision.contacts.push_back(cp);
-                }
-            }
-            for (GameObject* go : targets) {
-                std::vector<Ref<Component>> comps;
-                for (const auto& c : go->components()) comps.emplace_back(c.get());
-                for (const Ref<Component>& ref : comps) {
-                    Component* comp = ref.Get();
-                    Collider* other = otherRef.Get();
-                    if (!comp || !other || !comp->IsAlive() || !comp->gameObject().activeInHierarchy()) continue;
-                    // A pair dropped by an earlier callback of this dispatch (a collider
-                    // disabled or destroyed) gets nothing more.
-                    if (!selfRef.Get() || !self->isRegistered() || !other->isRegistered()) return;
-                    if (e.kind != EventKind::Exit && !pairs.count(e.key)) return;
-                    if (dynamic_cast<Transform*>(comp)) continue;
-                    int k = static_cast<int>(e.kind);
-                    if (e.trigger) {
-                        world.Guard(comp, kTriggerNames[k], [&] {
-                            if (e.kind == EventKind::Enter) comp->OnTriggerEnter(*other);
-                            else if (e.kind == EventKind::Stay) comp->OnTriggerStay(*other);
-                            else comp->OnTriggerExit(*other);
-                        });
-                    } else {
-                        world.Guard(comp, kCollisionNames[k], [&] {
-                            if (e.kind == EventKind::Enter) comp->OnCollisionEnter(collision);
-                            else if (e.kind == EventKind::Stay) comp->OnCollisionStay(collision);
-                            else comp->OnCollisionExit(collision);
-                        });
-                    }
-                }
-            }
-        };
-        deliver(e.a, e.b, true);
-        deliver(e.b, e.a, false);
     }
 }
 

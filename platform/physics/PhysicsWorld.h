@@ -17,6 +17,11 @@
 // frame and after any call through this module's API (setters, AddForce, Move, enabling);
 // transforms or public fields changed directly by code in the middle of a frame are picked up
 // then, or at once after SyncTransforms() (or always, with autoSyncTransforms).
+// A sync costs nothing for static colliders that stay put: only bodies, the colliders moving
+// with them, character controllers and colliders that changed in about the last second are
+// checked field by field; other static colliders are looked at again when their transform (or
+// an ancestor) moves, their layer changes or a setter is called. A public field of such a
+// long-unchanged static collider written directly takes effect at the next SyncTransforms().
 //
 // Callbacks (after each step, in a stable order: by the instance ids of the pair):
 //   - trigger enter/stay/exit when at least one collider is a trigger and at least one side
@@ -156,6 +161,7 @@ public:
     // Subsystem hooks.
     void FixedStep(float fixedDeltaTime) override;
     void OnComponentDestroyed(Component& component) override;
+    void OnTransformChanged(Transform& changed) override;
 
     // Module internals (the components call these) -------------------------------------------
     struct Impl;

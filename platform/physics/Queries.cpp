@@ -22,10 +22,11 @@ struct QueryFilter {
     bool triggers;
     bool Accepts(const ColliderProxy& c) const { return c.hasShape && mask.Contains(c.layer) && (triggers || !c.trigger); }
     // Broadphase check of one Bullet object (bodies are checked per child on a hit).
-    bool Accepts(const btCollisionObject* o) const {
-        if (o->getUserIndex() == kTagCollider) return Accepts(*static_cast<const ColliderProxy*>(o->getUserPointer()));
-        if (o->getUserIndex() == kTagBody) return !static_cast<const BodyProxy*>(o->getUserPointer())->children.empty();
-        return false;
+    bool Accepts(const btBroadphaseProxy* proxy) const {
+        const int bits = QueryBitsOf(proxy);
+        if (!(bits & kQueryable)) return false;
+        if (bits & kQueryCompound) return true;
+        return mask.Contains(bits & kQueryLayerBits) && (triggers || !(bits & kQueryTrigger));
     }
 };
 
@@ -37,6 +38,15 @@ WorldShape BulletShape(const ColliderProxy& p) {
     s.position = FromBt(pose.getOrigin());
     s.rotation = FromBt(pose.getRotation());
     return s;
+}
+
+// Whether p lies in the object's broadphase bounds: a cheap test before the exact "starts
+// inside" check of a ray hit, which most hits fail.
+bool InBounds(const btCollisionObject* o, const Vector3& p) {
+    const btBroadphaseProxy* h = o->getBroadphaseHandle();
+    if (!h) return true;
+    return p.x >= h->m_aabbMin.x() && p.x <= h->m_aabbMax.x() && p.y >= h->m_aabbMin.y() && p.y <= h->m_aabbMax.y() &&
+           p.z >= h->m_aabbMin.z() && p.z <= h->m_aabbMax.z();
 }
 
 bool CheckDirection(const char* query, const Vector3& origin, const Vector3& direction, float maxDistance) {
@@ -73,26 +83,33 @@ bool CheckSphereArgs(const char* query, const Vector3& center, float radius) {
 struct ClosestRay final : btCollisionWorld::RayResultCallback {
     QueryFilter filter;
     Vector3 origin;
-    ColliderProxy* best = nullptr;
+    int bestChild = -1;
     btVector3 normal;
     ClosestRay(QueryFilter f, const Vector3& o) : filter(f), origin(o) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return filter.Accepts(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(r.m_collisionObject, child);
-        if (!c || !filter.Accepts(*c)) return m_closestHitFraction;
-        if (ContainsPoint(BulletShape(*c), origin)) return m_closestHitFraction;
+        const btCollisionObject* o = r.m_collisionObject;
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        // A standalone collider passed the filter in the broadphase and can only contain the
+        // origin when its bounds do: most hits need nothing more than the proxy.
+        const bool compound = (QueryBitsOf(o->getBroadphaseHandle()) & kQueryCompound) != 0;
+        const bool maybeInside = InBounds(o, origin);
+        if (compound || maybeInside) {
+            ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(o, child);
+            if (!c || !filter.Accepts(*c)) return m_closestHitFraction;
+            if (maybeInside && ContainsPoint(BulletShape(*c), origin)) return m_closestHitFraction;
+        }
         m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        best = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        m_collisionObject = o;
+        bestChild = child;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
+    ColliderProxy* Best() const { return m_collisionObject ? PhysicsWorld::Impl::ColliderOf(m_collisionObject, bestChild) : nullptr; }
 };
 
 struct AllRay final : btCollisionWorld::RayResultCallback {
@@ -106,12 +123,13 @@ struct AllRay final : btCollisionWorld::RayResultCallback {
     std::vector<Hit> hits;
     AllRay(QueryFilter f, const Vector3& o) : filter(f), origin(o) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return filter.Accepts(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(r.m_collisionObject, child);
-        if (!c || !filter.Accepts(*c) || ContainsPoint(BulletShape(*c), origin)) return m_closestHitFraction;
+        if (!c || !filter.Accepts(*c) || (InBounds(r.m_collisionObject, origin) && ContainsPoint(BulletShape(*c), origin)))
+            return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         auto it = std::find_if(hits.begin(), hits.end(), [c](const Hit& h) { return h.collider == c; });
@@ -153,7 +171,7 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     ClosestSweep(QueryFilter f, btCollisionWorld& w, btCollisionObject& p, const Vector3& o, float r)
         : filter(f), world(w), probe(p), origin(o), radius(r) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return filter.Accepts(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -169,22 +187,47 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     }
 };
 
-struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
+// Sphere overlaps: the broadphase lists the objects whose bounds meet the sphere's box, and an
+// exact test against each collider's shape decides. Box, sphere and capsule are tested in
+// closed form; meshes go through Bullet's narrow phase with the query sphere.
+struct OverlapGather final : btBroadphaseAabbCallback {
     QueryFilter filter;
-    const btCollisionObject* self;
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    Vector3 center;
+    float radius;
     std::vector<Collider*>& found;
-    OverlapCollector(QueryFilter f, const btCollisionObject* s, std::vector<Collider*>& out) : filter(f), self(s), found(out) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    OverlapGather(QueryFilter f, btCollisionWorld& w, btCollisionObject& p, const Vector3& c, float r, std::vector<Collider*>& out)
+        : filter(f), world(w), probe(p), center(c), radius(r), found(out) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!filter.Accepts(proxy)) return true;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kTagCollider) {
+            Consider(*static_cast<const ColliderProxy*>(o->getUserPointer()));
+        } else if (o->getUserIndex() == kTagBody) {
+            for (const ColliderProxy* child : static_cast<const BodyProxy*>(o->getUserPointer())->children) Consider(*child);
+        }
+        return true;
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;
-        bool selfFirst = w0->getCollisionObject() == self;
-        const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-        ColliderProxy* c = PhysicsWorld::Impl::ColliderOf(other, selfFirst ? index1 : index0);
-        if (c && filter.Accepts(*c)) found.push_back(c->collider);
-        return 0;
+    void Consider(const ColliderProxy& c) {
+        if (filter.Accepts(c) && Touches(c)) found.push_back(c.collider);
+    }
+    bool Touches(const ColliderProxy& c) {
+        if (c.geometry.shape != ColliderShape::Mesh) {
+            const WorldShape s = BulletShape(c);
+            return glm::length2(ClosestPoint(s, center) - center) <= radius * radius;
+        }
+        struct Any final : btCollisionWorld::ContactResultCallback {
+            bool found = false;
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                if (cp.getDistance() <= 0) found = true;
+                return 0;
+            }
+        } any;
+        world.contactPairTest(&probe, c.object.get(), any);
+        return any.found;
     }
 };
 
@@ -213,11 +256,12 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     Vector3 to = origin + dir * length;
     ClosestRay cb({layerMask, im.ReportsTriggers(triggers)}, origin);
     im.dynamics->rayTest(ToBt(origin), ToBt(to), cb);
-    if (!cb.best) return false;
+    ColliderProxy* best = cb.Best();
+    if (!best) return false;
     hit.distance = cb.m_closestHitFraction * length;
     hit.point = origin + dir * hit.distance;
     hit.normal = Vec::Normalized(FromBt(cb.normal));
-    im.FillHit(*cb.best, hit);
+    im.FillHit(*best, hit);
     return true;
 }
 
@@ -304,10 +348,12 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     if (!CheckSphereArgs("OverlapSphere", center, radius)) return out;
     Impl& im = *m_impl;
     im.EnsureSynced();
-    im.querySphere.setUnscaledRadius(std::max(radius, 1e-5f));
+    const float r = std::max(radius, 1e-5f);
+    im.querySphere.setUnscaledRadius(r);
     im.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    OverlapCollector cb({layerMask, im.ReportsTriggers(triggers)}, &im.queryObject, out);
-    im.dynamics->contactTest(&im.queryObject, cb);
+    OverlapGather gather({layerMask, im.ReportsTriggers(triggers)}, *im.dynamics, im.queryObject, center, r, out);
+    const btVector3 extent(r, r, r);
+    im.broadphase->aabbTest(ToBt(center) - extent, ToBt(center) + extent, gather);
     if (out.size() > 1) {
         std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
         out.erase(std::unique(out.begin(), out.end()), out.end());

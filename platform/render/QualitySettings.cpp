@@ -4,8 +4,8 @@ namespace sky {
 
 const std::vector<QualityPreset>& QualitySettings::presets() {
     static const std::vector<QualityPreset> p = {
-        {"Low", false, 1024, 40, 0.75f, 0.5f},
-        {"High", true, 2048, 60, 1.0f, 1.0f},
+        {"Low", false, 1024, 40, 0.75f, 0.5f, false, 220},
+        {"High", true, 2048, 70, 1.0f, 1.0f, true, 500},
     };
     return p;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Quality presets, applied by index at run time. Index 0 suits modest machines, 1 capable
-// ones (the default). An index out of range is clamped to the nearest preset with a warning.
+// Quality presets, applied by index at run time. Index 0 "Low" suits modest machines (no
+// shadows, a shorter draw distance, a lower render scale), 1 "High" capable ones (the default:
+// soft shadows, the full view). An index out of range is clamped to the nearest preset with a warning.
 #include "platform/core/World.h"
 
 #include <string>
@@ -19,6 +20,11 @@ struct QualityPreset {
     float renderScale = 1;
     // Multiplies every particle system's emission (rate and bursts).
     float particleDensity = 1;
+    // Filtered soft shadow edges (many taps) rather than hard ones.
+    bool softShadows = true;
+    // World units from the camera beyond which nothing is drawn; the fog ends there so the
+    // edge never shows.
+    float drawDistance = 500;
 };
 
 class QualitySettings final : public Subsystem {

@@ -3,6 +3,8 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 
 namespace sky {
@@ -40,6 +42,11 @@ void FrameBuilder::Begin(const Camera& camera, RenderFrame& frame) {
     frame.clearColor = camera.backgroundColor;
     frame.nearPlane = camera.nearClipPlane;
     frame.farPlane = camera.farClipPlane;
+    if (drawDistance > 0 && drawDistance < camera.farClipPlane && !camera.orthographic) {
+        frame.farPlane = std::max(camera.nearClipPlane + 0.01f, drawDistance);
+        frame.projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)), camera.aspect(),
+                                                 std::max(0.01f, camera.nearClipPlane), frame.farPlane);
+    }
 
     // Frustum planes (Gribb-Hartmann) of projection * view; a point p is inside when
     // dot(plane.xyz, p) + plane.w >= 0 for all six.
@@ -68,7 +75,7 @@ void FrameBuilder::End() {
 }
 
 void FrameBuilder::AddMesh(const std::shared_ptr<const Mesh>& mesh, const Matrix4x4& model, const Material& material,
-                           bool castShadows, const Color& tint) {
+                           bool castShadows, const Color& tint, const Color& glow) {
     if (!mesh) return;
     const Bounds& b = mesh->bounds();
     Vector3 centre = Vector3(model * Vector4(b.center, 1));
@@ -83,7 +90,7 @@ void FrameBuilder::AddMesh(const std::shared_ptr<const Mesh>& mesh, const Matrix
     BatchKey key{mesh.get(), material.mainTexture.get(), material.renderMode, material.lit, castShadows};
     InstanceData inst{model,
                       {material.color.r * tint.r, material.color.g * tint.g, material.color.b * tint.b, material.color.a * tint.a},
-                      material.emission};
+                      {material.emission.r + glow.r, material.emission.g + glow.g, material.emission.b + glow.b, material.emission.a}};
     if (material.blended()) {
         float depth = (m_view * Vector4(centre, 1)).z;
         m_frame->blended.push_back({key, mesh, material.mainTexture, inst, depth});

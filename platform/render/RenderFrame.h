@@ -72,6 +72,8 @@ struct RenderFrame {
     Vector3 lightDirection{0, -1, 0};  // the way the rays travel
     Color lightColor = Color::Black();
     bool shadows = false;
+    // Many filtered taps (soft edges) rather than one (hard edges).
+    bool softShadows = true;
     int shadowResolution = 2048;
     float shadowDistance = 60;
     float renderScale = 1;
@@ -80,6 +82,14 @@ struct RenderFrame {
     int fogMode = 0;
     Color fogColor;
     float fogDensity = 0, fogStart = 0, fogEnd = 1;
+    // Sky: a gradient from the horizon up to the zenith (and down to the ground colour below
+    // the horizon), with the sun's disc opposite the light direction.
+    bool sky = false;
+    Color skyZenith{0.25f, 0.45f, 0.78f, 1};
+    Color skyHorizon{0.72f, 0.80f, 0.88f, 1};
+    Color skyGround{0.36f, 0.36f, 0.36f, 1};
+    Color sunColor{1.0f, 0.92f, 0.78f, 1};
+    float sunAngularRadius = 1.6f;  // degrees
 
     std::vector<DrawBatch> opaque;
     std::vector<BlendedItem> blended;
@@ -94,9 +104,10 @@ public:
     void Begin(const Camera& camera, RenderFrame& frame);
     void End();
 
-    // Adds one mesh instance unless it lies outside the view frustum.
+    // Adds one mesh instance unless it lies outside the view frustum. `tint` multiplies the
+    // material's colour; `glow` adds to its emission (lamps, screens).
     void AddMesh(const std::shared_ptr<const Mesh>& mesh, const Matrix4x4& model, const Material& material,
-                 bool castShadows, const Color& tint = Color::White());
+                 bool castShadows, const Color& tint = Color::White(), const Color& glow = Color::Black());
     // Appends triangles to the dynamic batch of this material; returns the vertex list.
     std::vector<DynamicVertex>& Dynamic(const Material& material);
 
@@ -104,6 +115,8 @@ public:
     Vector3 cameraRight() const { return m_cameraRight; }
     Vector3 cameraUp() const { return m_cameraUp; }
     Vector3 cameraForward() const { return m_cameraForward; }
+    // World units: a perspective camera's far plane is pulled in to this when nearer (0: off).
+    float drawDistance = 0;
     // Quality preset's particle density, for emitters that ask.
     float particleDensity = 1;
     // Instances refused by frustum culling this frame.

@@ -15,7 +15,12 @@ void RenderSettings::Reflect(TypeBuilder<RenderSettings>& t) {
         .Field("fogMode", &RenderSettings::fogMode)
         .Field("fogDensity", &RenderSettings::fogDensity)
         .Field("fogStartDistance", &RenderSettings::fogStartDistance)
-        .Field("fogEndDistance", &RenderSettings::fogEndDistance);
+        .Field("fogEndDistance", &RenderSettings::fogEndDistance)
+        .Field("skybox", &RenderSettings::skybox)
+        .Field("skyZenithColor", &RenderSettings::skyZenithColor)
+        .Field("skyHorizonColor", &RenderSettings::skyHorizonColor)
+        .Field("skyGroundColor", &RenderSettings::skyGroundColor)
+        .Field("sunSize", &RenderSettings::sunSize);
 }
 
 }  // namespace sky

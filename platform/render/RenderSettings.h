@@ -1,6 +1,7 @@
 #pragma once
-// A scene's ambient light and fog. The first enabled one in the loaded scenes applies; without
-// one the defaults below apply.
+// A scene's ambient light, fog and sky. The first enabled one in the loaded scenes applies;
+// without one the defaults below apply: a clear day with distance fog that melts into the
+// horizon.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -17,14 +18,22 @@ template <> struct EnumNames<FogMode> {
 // The values themselves, usable without a scene (the defaults apply when none is loaded).
 struct RenderEnvironment {
     Color ambientLight{0.38f, 0.40f, 0.46f, 1};
-    bool fog = false;
-    Color fogColor{0.62f, 0.70f, 0.80f, 1};
+    bool fog = true;
+    Color fogColor{0.72f, 0.80f, 0.88f, 1};
     FogMode fogMode = FogMode::Linear;
     // Exponential modes; per world unit.
     float fogDensity = 0.01f;
-    // Linear mode; world units from the camera.
-    float fogStartDistance = 30;
-    float fogEndDistance = 300;
+    // Linear mode; world units from the camera. The quality preset's draw distance caps the end.
+    float fogStartDistance = 60;
+    float fogEndDistance = 420;
+    // Drawn behind everything by cameras of a scene with a light; off leaves the camera's
+    // background colour.
+    bool skybox = true;
+    Color skyZenithColor{0.24f, 0.45f, 0.80f, 1};
+    Color skyHorizonColor{0.72f, 0.80f, 0.88f, 1};
+    Color skyGroundColor{0.34f, 0.35f, 0.37f, 1};
+    // Degrees of the sun's disc radius in the sky.
+    float sunSize = 1.6f;
 };
 
 class RenderSettings : public Component, public RenderEnvironment {

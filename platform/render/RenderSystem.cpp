@@ -69,6 +69,7 @@ void RenderSystem::OnComponentDestroyed(Component& c) {
 void RenderSystem::BuildFrame(const Camera& camera, RenderFrame& out) {
     const QualityPreset& q = m_world.System<QualitySettings>().current();
     const Screen& screen = m_world.System<Screen>();
+    m_builder.drawDistance = q.drawDistance;
     m_builder.Begin(camera, out);
     m_builder.particleDensity = q.particleDensity;
     out.viewport = {camera.rect.x * screen.width(), camera.rect.y * screen.height(), camera.pixelWidth(), camera.pixelHeight()};
@@ -85,6 +86,8 @@ void RenderSystem::BuildFrame(const Camera& camera, RenderFrame& out) {
         out.shadows = l->shadows && q.shadows && l->intensity > 0;
         out.shadowResolution = q.shadowResolution;
         out.shadowDistance = q.shadowDistance;
+        out.softShadows = q.softShadows;
+        out.sunColor = {std::min(1.0f, l->color.r), std::min(1.0f, l->color.g), std::min(1.0f, l->color.b), 1};
         break;
     }
     static const RenderEnvironment defaults;
@@ -97,6 +100,17 @@ void RenderSystem::BuildFrame(const Camera& camera, RenderFrame& out) {
     out.fogDensity = rs->fogDensity;
     out.fogStart = rs->fogStartDistance;
     out.fogEnd = std::max(rs->fogStartDistance + 0.01f, rs->fogEndDistance);
+    if (out.fogMode == 1 && out.fogEnd > out.farPlane) {
+        // Pull the fog in with the draw distance, keeping its start in proportion.
+        float k = out.farPlane / out.fogEnd;
+        out.fogStart *= k;
+        out.fogEnd = out.farPlane;
+    }
+    out.sky = rs->skybox && out.hasLight && !camera.orthographic;
+    out.skyZenith = rs->skyZenithColor;
+    out.skyHorizon = rs->skyHorizonColor;
+    out.skyGround = rs->skyGroundColor;
+    out.sunAngularRadius = rs->sunSize;
 
     for (Renderer* r : m_renderers) {
         if (!r->isActiveAndEnabled()) continue;

@@ -23,10 +23,23 @@ namespace sky::detail {
 // What a Bullet object's user pointer points at, kept in its user index.
 enum ObjectTag : int { kTagNone = 0, kTagCollider = 1, kTagBody = 2 };
 
+// What queries filter on, kept in bits 8-15 of the object's broadphase collision filter mask so
+// the broadphase pass of a query decides from the proxy it already holds: the layer (bits 0-4)
+// and trigger flag of a standalone collider; for a body, whether it has children (filtered one
+// by one on a hit). Pairs are filtered by our overlap callback, never by masks, and every other
+// bit stays set, so Bullet's own group/mask tests still pass everything.
+enum QueryBits : int { kQueryLayerBits = 31, kQueryTrigger = 1 << 5, kQueryable = 1 << 6, kQueryCompound = 1 << 7 };
+constexpr int kQueryBitsShift = 8;
+inline int QueryFilterMask(int queryBits) {
+    return (btBroadphaseProxy::AllFilter & ~(0xFF << kQueryBitsShift)) | (queryBits << kQueryBitsShift);
+}
+inline int QueryBitsOf(const btBroadphaseProxy* proxy) { return (proxy->m_collisionFilterMask >> kQueryBitsShift) & 0xFF; }
+
 struct BodyProxy;
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, cached: queries report it
     uint64_t id = 0;
     size_t index = 0;  // in Impl::colliders
     bool character = false;
@@ -53,6 +66,13 @@ struct ColliderProxy {
     const PhysicMaterial* material = nullptr;
     uint64_t poseVersion = UINT64_MAX;
     std::string reportedError;  // the last error logged for it, so a bad value logs once
+
+    // Sync bookkeeping (see PhysicsWorld::Impl::SyncAll).
+    static constexpr size_t kNotHot = SIZE_MAX;
+    size_t hotIndex = kNotHot;      // in Impl::hotColliders
+    uint64_t warmUntil = 0;         // checked every sync until this sync count
+    Transform* watched = nullptr;   // the transform it watches while cold
+    bool queued = false;            // in Impl::queuedColliders
 
     bool standalone() const { return object != nullptr; }
     btCollisionShape* bulletShape() const { return scaledMesh ? scaledMesh.get() : shape.get(); }
@@ -109,6 +129,26 @@ struct RawContact {
     float separation = 0;
 };
 
+// One enter/stay/exit of a pair, queued for delivery after the step.
+struct PairEvent {
+    enum Kind { Enter, Stay, Exit };
+    Kind kind;
+    PairKey key;
+    bool trigger;
+    Ref<Collider> a, b;
+    uint32_t firstContact, contactCount;  // in DispatchState::contacts
+    Vector3 impulse;
+};
+
+// Scratch of DispatchEvents, kept between steps so dispatching allocates nothing.
+struct DispatchState {
+    std::vector<PairEvent> events;
+    std::vector<uint32_t> order;  // delivery order of events
+    std::vector<RawContact> contacts;
+    std::vector<Ref<Component>> receivers;
+    Collision collision;
+};
+
 struct PairState {
     Ref<Collider> a, b;
     bool trigger = false;
@@ -147,6 +187,15 @@ struct PhysicsWorld::Impl {
 
     uint64_t lastSyncFrame = UINT64_MAX;
     bool dirty = true;
+    // Colliders checked at every sync: those moving with a body, character controllers, and
+    // static colliders that changed in the last kWarmSyncs syncs (code that changes a collider
+    // tends to change it again, field by field). The others are cold: they watch their
+    // transforms and are queued when one moves or their layer changes.
+    static constexpr uint64_t kWarmSyncs = 120;
+    std::vector<detail::ColliderProxy*> hotColliders;
+    std::vector<detail::ColliderProxy*> queuedColliders;
+    std::vector<Transform*> walkStack;  // scratch of OnTransformChanged
+    uint64_t syncCount = 0;
     float fixedDt = 0.02f;
 
     btSphereShape querySphere{0.5f};
@@ -159,10 +208,21 @@ struct PhysicsWorld::Impl {
     void RemoveBody(Rigidbody& rb);
 
     // Sync ----------------------------------------------------------------------------------
+    // Bodies, hot colliders and queued colliders.
     void SyncAll();
+    // Every collider, cold ones included: picks up fields written directly on any of them.
+    void SyncEverything();
     void EnsureSynced();
     // rebuildNow: rebuild the body's compound at once when the collider changed it.
     void SyncCollider(detail::ColliderProxy& p, bool rebuildNow = true);
+    // Whether anything of the collider changed; false when it was up to date.
+    bool SyncColliderState(detail::ColliderProxy& p, bool rebuildNow);
+    // Moves the collider between the hot list and the watched cold set.
+    void UpdateHeat(detail::ColliderProxy& p, bool changed);
+    void MakeHot(detail::ColliderProxy& p);
+    void MakeCold(detail::ColliderProxy& p);
+    void Unlist(detail::ColliderProxy& p);
+    void OnTransformChanged(Transform& changed);
     void SyncBody(detail::BodyProxy& b);
     void SyncBodySettings(detail::BodyProxy& b);
     void RebuildCompound(detail::BodyProxy& b);
@@ -196,7 +256,12 @@ struct PhysicsWorld::Impl {
     void Step(float dt);
     void WriteBack();
     void CollectPairs();
+    // The pair state of two touching colliders (created on first touch), or nullptr when the
+    // pair gets no callbacks; flip: c0 is the pair's second collider.
+    detail::PairState* PairFor(detail::ColliderProxy* c0, detail::ColliderProxy* c1, bool& flip, bool& trigger);
     void DispatchEvents();
+    void Deliver(const detail::PairEvent& e, const Ref<Collider>& self, const Ref<Collider>& other, bool asA);
+    detail::DispatchState dispatch;
 
     // Character controllers ------------------------------------------------------------------
     struct SweepResult {
@@ -215,6 +280,13 @@ struct PhysicsWorld::Impl {
 };
 
 namespace detail {
+// Bullet calls the near phase through the dispatcher; ours carries the world's rules.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* impl) : btCollisionDispatcher(config), impl(impl) {}
+    PhysicsWorld::Impl* impl;
+};
+
 // Reaches the private proxies of the components.
 struct PhysicsAccess {
     static ColliderProxy*& Proxy(Collider& c) { return c.m_proxy; }

@@ -1,6 +1,7 @@
 #include "platform/render/detail/GlRenderBackend.h"
 
 #include "platform/render/GlProgram.h"
+#include "platform/render/Shaders.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -10,138 +11,6 @@
 namespace sky::detail {
 
 namespace {
-
-const char* kLitVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-out vec3 vEmission;
-out vec4 vLightPos;
-void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(transpose(inverse(iModel))) * aNormal;
-    vUV = aUV;
-    vColor = iColor;
-    vEmission = iEmission.rgb;
-    vLightPos = uLightViewProj * w;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kFogGlsl = R"(
-uniform vec3 uCameraPos;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams; // density, start, end
-vec3 applyFog(vec3 c, vec3 world) {
-    if (uFogMode == 0) return c;
-    float d = length(world - uCameraPos);
-    float f;
-    if (uFogMode == 1) f = clamp((uFogParams.z - d) / (uFogParams.z - uFogParams.y), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFogParams.x * d);
-    else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));
-    return mix(uFogColor, c, f);
-}
-)";
-
-const char* kLitFsHead = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-in vec3 vEmission;
-in vec4 vLightPos;
-uniform sampler2D uTex;
-uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
-uniform int uLit;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uShadowTexel;
-out vec4 oColor;
-)";
-
-const char* kLitFsBody = R"(
-float shadowFactor(vec3 n) {
-    if (uShadows == 0) return 1.0;
-    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = max(0.0025 * (1.0 - dot(n, -uLightDir)), 0.0008);
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
-}
-void main() {
-    vec4 base = texture(uTex, vUV) * vColor;
-    vec3 c = base.rgb;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = max(dot(n, -uLightDir), 0.0);
-        // A little sky-versus-ground shading keeps faces that the sun misses readable.
-        vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-        c = base.rgb * (ambient + uLightColor * ndl * shadowFactor(n));
-    }
-    c += vEmission;
-    oColor = vec4(applyFog(c, vWorld), base.a);
-}
-)";
-
-const char* kDynVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aUV;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec4 vColor;
-out vec2 vUV;
-void main() {
-    vWorld = aPos;
-    vColor = aColor;
-    vUV = aUV;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-const char* kDynFsHead = R"(#version 330 core
-in vec3 vWorld;
-in vec4 vColor;
-in vec2 vUV;
-uniform sampler2D uTex;
-uniform int uRound;
-out vec4 oColor;
-)";
-
-const char* kDynFsBody = R"(
-void main() {
-    vec4 c = texture(uTex, vUV) * vColor;
-    oColor = vec4(applyFog(c.rgb, vWorld), c.a);
-}
-)";
-
-const char* kDepthVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in mat4 iModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
-)";
-
-const char* kDepthFs = R"(#version 330 core
-void main() {}
-)";
 
 struct GpuMesh {
     std::weak_ptr<const Mesh> owner;
@@ -157,14 +26,15 @@ struct GpuTexture {
 class GlRenderBackend final : public RenderBackend {
 public:
     bool Init(std::string& error) {
-        std::string lit = std::string(kLitFsHead) + kFogGlsl + kLitFsBody;
-        std::string dyn = std::string(kDynFsHead) + kFogGlsl + kDynFsBody;
-        m_lit = gl::BuildProgram(kLitVs, lit.c_str(), error);
-        if (!m_lit) return false;
-        m_dyn = gl::BuildProgram(kDynVs, dyn.c_str(), error);
-        if (!m_dyn) return false;
-        m_depth = gl::BuildProgram(kDepthVs, kDepthFs, error);
-        if (!m_depth) return false;
+        for (auto [program, name] : {std::pair{&m_lit, "lit"}, {&m_dyn, "dynamic"}, {&m_depth, "depth"}, {&m_sky, "sky"}}) {
+            ShaderProgramSource src = GetShaderProgram(name);
+            *program = gl::BuildProgram(src.vertex.c_str(), src.fragment.c_str(), error);
+            if (!*program) {
+                error = std::string(name) + " shader: " + error;
+                return false;
+            }
+        }
+        glGenVertexArrays(1, &m_skyVao);
         glGenBuffers(1, &m_instanceVbo);
         glGenVertexArrays(1, &m_dynVao);
         glGenBuffers(1, &m_dynVbo);
@@ -187,6 +57,8 @@ public:
         glDeleteProgram(m_lit);
         glDeleteProgram(m_dyn);
         glDeleteProgram(m_depth);
+        glDeleteProgram(m_sky);
+        glDeleteVertexArrays(1, &m_skyVao);
         glDeleteBuffers(1, &m_instanceVbo);
         glDeleteBuffers(1, &m_dynVbo);
         glDeleteVertexArrays(1, &m_dynVao);
@@ -218,6 +90,7 @@ public:
         }
 
         BindSceneTarget(f);
+        if (f.sky) DrawSky(f, viewProj);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
@@ -229,7 +102,9 @@ public:
         glUseProgram(m_lit);
         SetCommon(m_lit, f, viewProj);
         glUniformMatrix4fv(glGetUniformLocation(m_lit, "uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        glUniform1i(glGetUniformLocation(m_lit, "uShadows"), shadows ? 1 : 0);
+        glUniform1i(glGetUniformLocation(m_lit, "uShadows"), shadows ? (f.softShadows ? 2 : 1) : 0);
+        glUniform3f(glGetUniformLocation(m_lit, "uSkyColor"), f.skyZenith.r, f.skyZenith.g, f.skyZenith.b);
+        glUniform3f(glGetUniformLocation(m_lit, "uGroundColor"), f.skyGround.r, f.skyGround.g, f.skyGround.b);
         glUniform1f(glGetUniformLocation(m_lit, "uShadowTexel"), 1.0f / static_cast<float>(std::max(1, m_shadowSize)));
         glUniform3f(glGetUniformLocation(m_lit, "uLightDir"), f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
         Color lc = f.hasLight ? f.lightColor : Color::Black();
@@ -319,6 +194,29 @@ private:
     void BindTexture(const std::shared_ptr<Texture>& t) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureHandle(t)));
+    }
+
+    // The sky behind everything: drawn first without depth, so geometry simply covers it.
+    void DrawSky(const RenderFrame& f, const Matrix4x4& viewProj) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(m_sky);
+        Matrix4x4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(glGetUniformLocation(m_sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3f(glGetUniformLocation(m_sky, "uZenith"), f.skyZenith.r, f.skyZenith.g, f.skyZenith.b);
+        glUniform3f(glGetUniformLocation(m_sky, "uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+        glUniform3f(glGetUniformLocation(m_sky, "uGround"), f.skyGround.r, f.skyGround.g, f.skyGround.b);
+        Vector3 sun = -Vec::Normalized(f.lightDirection);
+        glUniform3f(glGetUniformLocation(m_sky, "uSunDir"), sun.x, sun.y, sun.z);
+        Color sc = f.hasLight ? f.sunColor : Color::Black();
+        glUniform3f(glGetUniformLocation(m_sky, "uSunColor"), sc.r, sc.g, sc.b);
+        glUniform1f(glGetUniformLocation(m_sky, "uSunSize"), std::cos(glm::radians(f.sunAngularRadius)));
+        glBindVertexArray(m_skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
     }
 
     // The shadow camera: an orthographic box along the light around what the camera sees.
@@ -524,7 +422,7 @@ private:
             if (it->second.owner.expired()) { glDeleteTextures(1, &it->second.name); it = m_textures.erase(it); } else ++it;
     }
 
-    GLuint m_lit = 0, m_dyn = 0, m_depth = 0;
+    GLuint m_lit = 0, m_dyn = 0, m_depth = 0, m_sky = 0, m_skyVao = 0;
     GLuint m_instanceVbo = 0, m_dynVao = 0, m_dynVbo = 0;
     GLuint m_shadowFbo = 0, m_shadowTex = 0;
     int m_shadowSize = 0;

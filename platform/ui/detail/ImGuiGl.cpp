@@ -1,6 +1,7 @@
 #include "platform/ui/detail/ImGuiGl.h"
 
 #include "platform/render/GlProgram.h"
+#include "platform/render/Shaders.h"
 
 #include <epoxy/gl.h>
 
@@ -9,65 +10,13 @@ namespace sky::detail {
 void DissolveBeginCallback(const ImDrawList*, const ImDrawCmd*) {}
 void DissolveEndCallback(const ImDrawList*, const ImDrawCmd*) {}
 
-namespace {
-const char* kVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUV;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uProj;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-    vUV = aUV;
-    vColor = aColor;
-    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
-}
-)";
-const char* kFs = R"(#version 330 core
-in vec2 vUV;
-in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 oColor;
-void main() { oColor = vColor * texture(uTex, vUV); }
-)";
-// Value noise over screen cells: pixels whose noise lies below the factor are gone, those
-// just above it glow with the edge colour.
-const char* kDissolveFs = R"(#version 330 core
-in vec2 vUV;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform float uFactor;
-uniform float uEdge;
-uniform float uSoftness;
-uniform vec4 uEdgeColor;
-uniform float uScale;
-out vec4 oColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
-}
-void main() {
-    vec4 c = vColor * texture(uTex, vUV);
-    vec2 p = gl_FragCoord.xy / max(uScale, 1.0);
-    float n = 0.65 * noise(p) + 0.35 * noise(p * 2.7 + 17.0);
-    float f = uFactor * (1.0 + uEdge) - uEdge;
-    float soft = max(uEdge * uSoftness, 0.001);
-    float keep = smoothstep(f - soft, f + soft, n);
-    if (uFactor >= 1.0) keep = 0.0;
-    float edge = (uFactor > 0.0 && uFactor < 1.0) ? 1.0 - smoothstep(f, f + uEdge, n) : 0.0;
-    c.rgb = mix(c.rgb, uEdgeColor.rgb, edge * uEdgeColor.a);
-    oColor = vec4(c.rgb, c.a * keep);
-}
-)";
-}  // namespace
 
 std::unique_ptr<ImGuiGlRenderer> ImGuiGlRenderer::Create(std::string& error) {
     std::unique_ptr<ImGuiGlRenderer> r(new ImGuiGlRenderer());
-    r->m_program = gl::BuildProgram(kVs, kFs, error);
+    ShaderProgramSource ui = GetShaderProgram("ui"), dissolve = GetShaderProgram("dissolve");
+    r->m_program = gl::BuildProgram(ui.vertex.c_str(), ui.fragment.c_str(), error);
     if (!r->m_program) return nullptr;
-    r->m_dissolve = gl::BuildProgram(kVs, kDissolveFs, error);
+    r->m_dissolve = gl::BuildProgram(dissolve.vertex.c_str(), dissolve.fragment.c_str(), error);
     if (!r->m_dissolve) return nullptr;
     glGenVertexArrays(1, &r->m_vao);
     glGenBuffers(1, &r->m_vbo);
@@ -145,6 +94,7 @@ void ImGuiGlRenderer::Render(const ImDrawData* data, int width, int height) {
                 glUniform1f(glGetUniformLocation(m_dissolve, "uSoftness"), Mathf::Clamp01(p->softness));
                 glUniform4f(glGetUniformLocation(m_dissolve, "uEdgeColor"), p->edgeColor.r, p->edgeColor.g, p->edgeColor.b, p->edgeColor.a);
                 glUniform1f(glGetUniformLocation(m_dissolve, "uScale"), p->noiseScale);
+                glUniform2f(glGetUniformLocation(m_dissolve, "uScreen"), static_cast<float>(width), static_cast<float>(height));
                 continue;
             }
             if (cmd.UserCallback == &DissolveEndCallback) {

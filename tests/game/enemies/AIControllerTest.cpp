@@ -237,7 +237,8 @@ TEST_F(AIControllerTest, ShooterFiresAtTheHerosChestOncePerCooldown) {
     EXPECT_EQ(ai.currentState, AIState::Attack);
     // The cool-down counts from game time 0: shots at 0.5, 1.0 and 1.5 s, each reaching the
     // hero's chest within a frame or two.
-    EXPECT_NEAR(heroHealth->currentPlayerHealth, before - 3 * 0.5f, 1e-4f);
+    const float perBullet = 3;  // templates/enemies/EnemyBullet.json
+    EXPECT_NEAR(heroHealth->currentPlayerHealth, before - 3 * perBullet, 1e-4f);
     EXPECT_NEAR(Vec::Normalized(gun->transform().forward()).y, (1.25f - 1.4f) / 5.7f, 0.02f);
     PutHero({0, 0, 15});
     Frames(1);
@@ -277,7 +278,7 @@ TEST_F(AIControllerTest, DeadlyBlowRaisesOnDeadOnceAndTheBodyGoesAfterItsDelay) 
 }
 
 TEST_F(AIControllerTest, DropsAtMostMaxItemsEachTemplateOnce) {
-    const Template item{"templates/enemies/BulletHole.json"};
+    const Template item{"templates/effects/BulletHole.json"};
     struct Case { int templates; int dropped; int left; };
     for (Case c : {Case{5, 3, 2}, Case{2, 2, 0}}) {
         AIController& ai = Enemy({0, 0, 0}, PlayerType::Punching, [&](AIController& e) {

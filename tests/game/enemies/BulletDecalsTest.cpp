@@ -35,8 +35,8 @@ struct BulletDecalsTest : EnemyFixture {
 
 TEST_F(BulletDecalsTest, RowsMatchWhenTheSurfaceNameContainsTheirMaterialName) {
     BulletDecals decals;
-    decals.decalProperties.push_back({"Concrete", Material("Concrete"), {Template{"templates/enemies/BulletHole.json"}}});
-    decals.decalProperties.push_back({"Wall", Material("Wall"), {Template{"templates/enemies/BulletHole.json"}}});
+    decals.decalProperties.push_back({"Concrete", Material("Concrete"), {Template{"templates/effects/BulletHole.json"}}});
+    decals.decalProperties.push_back({"Wall", Material("Wall"), {Template{"templates/effects/BulletHole.json"}}});
     struct Case { const char* surface; int decals; };
     for (Case c : {Case{"Concrete", 1}, Case{"Concrete (Instance)", 1}, Case{"OldConcreteWall", 2},
                    Case{"Concr", 0}, Case{"Glass", 0}}) {
@@ -56,7 +56,7 @@ TEST_F(BulletDecalsTest, RowsMatchWhenTheSurfaceNameContainsTheirMaterialName) {
 TEST_F(BulletDecalsTest, DecalsExpireAndASurfaceWithoutMaterialIsSkipped) {
     BulletDecals decals;
     decals.destroyTime = 1;
-    decals.decalProperties.push_back({"Concrete", Material("Concrete"), {Template{"templates/enemies/BulletHole.json"}}});
+    decals.decalProperties.push_back({"Concrete", Material("Concrete"), {Template{"templates/effects/BulletHole.json"}}});
     GameObject& wall = Box("Wall", {0, 1, 0}, {4, 4, 0.2f});
     wall.GetComponent<Collider>()->material.asset = Material("Concrete");
     decals.InstantiateDecals(world, Strike(wall));

@@ -140,7 +140,7 @@ TEST_F(EnemyAITest, DeadEnemyIsRemovedAfterItsDelayOrAtOnceLeavingItsItems) {
     for (bool items : {false, true}) {
         Gunman g = Make({0, 0, 0}, {}, [&](AIData& d) {
             d.enemyDeathSound.asset = AudioClip::Tone("Death", 300, 1);
-            if (items) d.deathSpawnItems = {Template{"templates/enemies/BulletHole.json"}};
+            if (items) d.deathSpawnItems = {Template{"templates/effects/BulletHole.json"}};
         });
         Ref<GameObject> container(&g.info->gameObject());
         Ref<EnemyAI> ai(g.ai);

@@ -75,5 +75,20 @@ TEST_F(EnemyWeaponTest, SwitchedOffMidCooldownStaysNotReady) {
     EXPECT_TRUE(weapon->Fire({0, 0, 10}));
 }
 
+TEST_F(EnemyWeaponTest, AGunWithoutAMuzzleStaysSilentWithOneWarning) {
+    weapon->BulletPosition.Reset();
+    world.console().Clear();
+    int fired = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        fired += weapon->Fire({0, 1.5f, 20});
+        Frames(1);
+    }
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(Bullets(), 0u);
+    int lines = 0;
+    for (const auto& line : world.console().Lines()) lines += line.level != LogLevel::Log;
+    EXPECT_EQ(lines, 1);
+}
+
 }  // namespace
 }  // namespace skyline::test

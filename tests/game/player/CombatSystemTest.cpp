@@ -44,7 +44,7 @@ TEST_F(CombatTest, PressesEvery07SecondsWalkTheComboAndWrap) {
         EXPECT_EQ(State(), "Attack") << i;
         Seconds(0.7f);
     }
-    EXPECT_EQ(damage, (std::vector<float>{8, 10, 12, 8, 10}));
+    EXPECT_EQ(damage, (std::vector<float>{10, 14, 18, 10, 14}));
 }
 
 TEST_F(CombatTest, PressesWithinHalfASecondPlayOneBlow) {
@@ -52,7 +52,7 @@ TEST_F(CombatTest, PressesWithinHalfASecondPlayOneBlow) {
     Seconds(0.3f);  // past the Jab's impact
     combat->Attack(0);
     EXPECT_EQ(combat->m_ComboCounter, 1);
-    EXPECT_FLOAT_EQ(fist->m_Damage, 8);
+    EXPECT_FLOAT_EQ(fist->m_Damage, 10);
 }
 
 TEST_F(CombatTest, APausedComboResetsThenLocksOutForHalfASecond) {
@@ -69,37 +69,43 @@ TEST_F(CombatTest, APausedComboResetsThenLocksOutForHalfASecond) {
     EXPECT_EQ(combat->m_LastClickedTime, clicked) << "refused";
     world.time.time = resetAt + 0.6;
     combat->Attack(1);
-    EXPECT_FLOAT_EQ(fist->m_Damage, 8) << "blow 0 of the second list";
+    EXPECT_FLOAT_EQ(fist->m_Damage, 10) << "blow 0 of the second list";
     EXPECT_EQ(combat->CurrentCombo, 1);
 }
 
-TEST_F(CombatTest, FacesOnlyTheFirstOverlapResultWhenItIsALivingEnemy) {
+TEST_F(CombatTest, FacesTheNearestLivingEnemyOnTheMask) {
     combat->m_EnemyMask = LayerMask::Everything();
-    // The ground is the first collider the overlap finds: the hero keeps its heading.
+    // The ground is the first collider the overlap finds; it is no enemy and is passed over.
     Enemy("Right", {4, 0.9f, 0});
     combat->SetLookAt();
-    EXPECT_NEAR(hero->transform().eulerAngles().y, 0, 1e-3f);
-
-    const int enemyLayer = 8;
-    combat->m_EnemyMask = LayerMask::Layer(enemyLayer);
-    GameObject& crate = Box("Crate", {-4, 0.9f, 0}, {1, 1, 1});
-    crate.SetLayer(enemyLayer);
-    StandInEnemy& right = *world.Find("Right")->GetComponent<StandInEnemy>();
-    right.gameObject().SetLayer(enemyLayer);
-    physics().SyncTransforms();
-    combat->SetLookAt();  // "Right" was created first, so it is first: face +x
     EXPECT_NEAR(hero->transform().eulerAngles().y, 90, 0.5f);
     EXPECT_NEAR(hero->transform().eulerAngles().x, 0, 1e-3f);
 
+    const int enemyLayer = 8;
+    combat->m_EnemyMask = LayerMask::Layer(enemyLayer);
+    GameObject& crate = Box("Crate", {-1, 0.9f, 0}, {1, 1, 1});
+    crate.SetLayer(enemyLayer);
+    StandInEnemy& right = *world.Find("Right")->GetComponent<StandInEnemy>();
+    right.gameObject().SetLayer(enemyLayer);
+    StandInEnemy& behind = Enemy("Behind", {0, 0.9f, -6});
+    behind.gameObject().SetLayer(enemyLayer);
+    physics().SyncTransforms();
     hero->transform().SetRotation(Quat::Identity());
+    combat->SetLookAt();  // "Right" is nearer than "Behind", which was created later; the crate is no enemy
+    EXPECT_NEAR(hero->transform().eulerAngles().y, 90, 0.5f);
+
     right.isDead = true;
     combat->SetLookAt();
-    EXPECT_NEAR(hero->transform().eulerAngles().y, 0, 1e-3f) << "a dead enemy is not faced, nor is the crate";
+    EXPECT_NEAR(hero->transform().eulerAngles().y, 180, 0.5f) << "a dead enemy is not faced";
+    behind.isDead = true;
+    hero->transform().SetRotation(Quat::Identity());
+    combat->SetLookAt();
+    EXPECT_NEAR(hero->transform().eulerAngles().y, 0, 1e-3f) << "no living enemy: the heading stays";
 }
 
 TEST_F(CombatTest, OneArmingDeliversOneBlowToAnEnemyOnly) {
-    StandInEnemy& target = Enemy("Target", hero->transform().TransformPoint({0.3f, 1.3f, 0.9f}));
-    StandInEnemy& untagged = Enemy("Untagged", hero->transform().TransformPoint({0.3f, 1.3f, 0.9f}), "Untagged");
+    StandInEnemy& target = Enemy("Target", hero->transform().TransformPoint({0, 1.3f, 0.9f}));
+    StandInEnemy& untagged = Enemy("Untagged", hero->transform().TransformPoint({0, 1.3f, 0.9f}), "Untagged");
     fist->m_Damage = 12;
     fist->EnableTrigger();
     Frames(3);

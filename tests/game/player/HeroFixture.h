@@ -2,6 +2,7 @@
 // A world with every module the hero needs, a flat static ground, and a hero built the way the
 // "Controller" scene builds it (rigid body, capsule, animator playing the hero's controller and
 // the hero's components), plus helpers to drive input and time.
+#include "game/enemies/EnemiesModule.h"
 #include "game/flow/FlowModule.h"
 #include "game/player/CombatSystem.h"
 #include "game/player/HitCollider.h"
@@ -45,6 +46,7 @@ inline sky::WorldOptions HeroWorldOptions() {
         sky::RegisterPackagesModule(r);
         RegisterPlayerModule(r);
         RegisterFlowModule(r);
+        RegisterEnemiesModule(r);
         return true;
     }();
     (void)registered;

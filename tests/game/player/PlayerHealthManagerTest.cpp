@@ -102,7 +102,9 @@ TEST_F(HealthTestBase, HoldingTheTriggerFiresABulletEveryFrame) {
     auto* attack = gun.AddComponent<PlayerAttack>();
     attack->bulletTemplate.path = "templates/player/Bullet.json";
     ASSERT_EQ(attack->spawnPoint.Get(), &muzzle);
+    // A trigger: the diagnostic ray reports it, the bullets fly through it and can be counted.
     Box("Wall", {0, 1.4f, 6}, {4, 4, 0.5f}).SetTag("Finish");
+    world.Find("Wall")->GetComponent<BoxCollider>()->SetIsTrigger(true);
     physics().SyncTransforms();
     input().PressKey(KeyCode::LeftControl, InputSource::Script);
     world.Step(60);

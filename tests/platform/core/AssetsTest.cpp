@@ -74,7 +74,7 @@ TEST_F(AssetsTest, FailuresSayWhy) {
 }
 
 TEST_F(AssetsTest, GeneratedFilesAreFoundUnderTheirContentPathsAndTheSourceTreeWins) {
-    const fs::path generated = root / "generated";
+    const fs::path generated = root.string() + "-generated";
     fs::create_directories(generated / "clips");
     std::ofstream(generated / "clips" / "made.txt") << "synthesised";
     std::ofstream(generated / "clips" / "a.txt") << "stale build output";
@@ -88,7 +88,11 @@ TEST_F(AssetsTest, GeneratedFilesAreFoundUnderTheirContentPathsAndTheSourceTreeW
     EXPECT_EQ(made->text, "synthesised");
     EXPECT_EQ(layered.Load<TextAsset>("clips/a.txt")->text, "hello");
     EXPECT_EQ(layered.Resolve("clips/none.txt"), root / "clips" / "none.txt") << "errors name the content folder";
-    EXPECT_TRUE(layered.Resolve("../generated/clips/made.txt").empty());
+    EXPECT_TRUE(layered.Resolve("../" + generated.filename().string() + "/clips/made.txt").empty());
+    EXPECT_EQ(layered.ContentPathOf(layered.Resolve("clips/made.txt")), "clips/made.txt") << "loaders name assets by content path";
+    EXPECT_EQ(layered.ContentPathOf(root / "clips" / "a.txt"), "clips/a.txt");
+    EXPECT_EQ(layered.ContentPathOf("/etc/passwd"), "");
+    fs::remove_all(generated);
 }
 
 }  // namespace

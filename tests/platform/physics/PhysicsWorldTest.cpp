@@ -182,6 +182,45 @@ TEST_F(PhysicsTest, StaticCollidersFollowMovedTransforms) {
     EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
 }
 
+// Long-unchanged static colliders are no longer checked at every sync; they must still follow a
+// move of their own transform or of an ancestor, a layer change and a re-parenting, and direct
+// field writes at the next SyncTransforms().
+TEST_F(PhysicsTest, ColdStaticCollidersStillFollowTransformsLayersAndFields) {
+    GameObject& block = Object("Block", {0, 0, 0});
+    BoxCollider& box = Box("Crate", {0, 0, 5}, {1, 1, 1});
+    box.transform().SetParent(&block.transform());
+    GameObject& other = Object("Other", {0, 0, 0});
+    Steps(200);  // well past the warm-up of a new collider
+    RaycastHit hit;
+    auto distance = [&](LayerMask mask = LayerMask::Everything()) {
+        world->Frame(0.02f);
+        return physics->Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, mask) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    block.transform().SetPosition({0, 0, 2});  // the parent moves
+    EXPECT_NEAR(distance(), 6.5f, 1e-3f);
+    Steps(200);
+    box.gameObject().SetLayer(9);
+    EXPECT_FLOAT_EQ(distance(LayerMask::Layer(0)), -1.0f);
+    EXPECT_NEAR(distance(LayerMask::Layer(9)), 6.5f, 1e-3f);
+    Steps(200);
+    box.transform().SetParent(&other.transform(), false);  // local (0, 0, 5) under a parent at 0
+    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    other.transform().SetPosition({0, 0, 1});
+    block.transform().SetPosition({0, 0, 50});  // the old parent no longer carries it
+    EXPECT_NEAR(distance(), 5.5f, 1e-3f);
+    Steps(200);
+    box.size = {1, 1, 3};
+    physics->SyncTransforms();
+    ASSERT_TRUE(physics->Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    // Destroying the parent of a watched collider leaves nothing behind.
+    world->DestroyImmediate(other);
+    EXPECT_FALSE(physics->Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    block.transform().SetPosition({0, 0, 0});
+    Steps(1);
+}
+
 TEST_F(PhysicsTest, LayerMatrixStopsBodiesAndCallbacks) {
     Ground();
     Rigidbody& ball = Ball("Ball", {0, 2, 0});

@@ -1,0 +1,210 @@
+// Contact and trigger pairs: collected from Bullet's manifolds after each step and delivered
+// as enter/stay/exit callbacks. Steady state allocates nothing: the event list, the contact
+// copies, the receiver list and the Collision handed to callbacks are reused step to step.
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/detail/PhysicsWorldImpl.h"
+
+#include <algorithm>
+
+namespace sky {
+
+using namespace detail;
+
+namespace {
+
+// Contact points further apart than this do not count as touching (metres). Bullet keeps
+// points a little beyond contact; counting those would make enter/exit flicker at rest.
+constexpr float kTouchSlop = 1e-3f;
+
+Vector3 VelocityAt(const Collider& c, const Vector3& point) {
+    Rigidbody* rb = c.attachedRigidbody();
+    if (!rb) {
+        if (auto* cc = dynamic_cast<const CharacterController*>(&c)) return cc->velocity();
+        return Vector3(0);
+    }
+    return rb->GetPointVelocity(point);
+}
+
+constexpr Component::ContactNotice kNotices[2][3] = {
+    {Component::kCollisionEnterNotice, Component::kCollisionStayNotice, Component::kCollisionExitNotice},
+    {Component::kTriggerEnterNotice, Component::kTriggerStayNotice, Component::kTriggerExitNotice},
+};
+const char* const kNoticeNames[2][3] = {
+    {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"},
+    {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"},
+};
+
+}  // namespace
+
+PairState* PhysicsWorld::Impl::PairFor(ColliderProxy* c0, ColliderProxy* c1, bool& flip, bool& trigger) {
+    if (!c0 || !c1 || c0 == c1 || !CollidersInteract(*c0, *c1)) return nullptr;
+    trigger = c0->trigger || c1->trigger;
+    if (trigger) {
+        bool moving0 = c0->body || c0->character, moving1 = c1->body || c1->character;
+        if (!moving0 && !moving1) return nullptr;
+    } else {
+        bool dyn0 = c0->body && !c0->body->kinematic && !c0->standalone();
+        bool dyn1 = c1->body && !c1->body->kinematic && !c1->standalone();
+        if (!dyn0 && !dyn1) return nullptr;
+    }
+    flip = c0->id > c1->id;
+    auto [it, fresh] = pairs.try_emplace(PairKey{flip ? c1->id : c0->id, flip ? c0->id : c1->id});
+    PairState& s = it->second;
+    if (fresh) {
+        s.a.Reset(flip ? c1->collider : c0->collider);
+        s.b.Reset(flip ? c0->collider : c1->collider);
+        s.trigger = trigger;
+        s.fresh = true;
+    }
+    return &s;
+}
+
+void PhysicsWorld::Impl::CollectPairs() {
+    for (auto& [k, s] : pairs) {
+        s.seen = false;
+        s.contacts.clear();
+        s.impulse = Vector3(0);
+    }
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int count = m->getNumContacts();
+        if (count == 0) continue;
+        // The points of one manifold nearly always belong to one collider pair: decide and
+        // look the pair up once per run of points with the same colliders.
+        const ColliderProxy *prev0 = nullptr, *prev1 = nullptr;
+        PairState* state = nullptr;  // null: the previous colliders take no part
+        bool flip = false, trigger = false;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < count; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > kTouchSlop) continue;
+            ColliderProxy* c0 = ColliderOf(o0, pt.m_index0);
+            ColliderProxy* c1 = ColliderOf(o1, pt.m_index1);
+            if (c0 != prev0 || c1 != prev1 || !prev0) {
+                prev0 = c0;
+                prev1 = c1;
+                state = PairFor(c0, c1, flip, trigger);
+            }
+            if (!state) continue;
+            PairState& s = *state;
+            s.seen = true;
+            if (!trigger) {
+                // Stored as seen from a: the point on b, the normal from b towards a.
+                Vector3 onA = FromBt(pt.getPositionWorldOnA()), onB = FromBt(pt.getPositionWorldOnB());
+                Vector3 normal = FromBt(pt.m_normalWorldOnB);
+                RawContact rc;
+                rc.onA = flip ? onB : onA;
+                rc.onB = flip ? onA : onB;
+                rc.normal = flip ? -normal : normal;
+                rc.separation = pt.getDistance();
+                s.contacts.push_back(rc);
+                s.impulse += rc.normal * pt.getAppliedImpulse();
+            }
+        }
+    }
+}
+
+void PhysicsWorld::Impl::DispatchEvents() {
+    DispatchState& d = dispatch;
+    d.events.clear();
+    d.contacts.clear();
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        PairState& s = it->second;
+        if (!s.seen) {
+            d.events.push_back({PairEvent::Exit, it->first, s.trigger, s.a, s.b, 0, 0, Vector3(0)});
+            it = pairs.erase(it);
+            continue;
+        }
+        // Contacts are copied: a callback may end the pair (and free its state) mid-dispatch.
+        const auto first = static_cast<uint32_t>(d.contacts.size());
+        d.contacts.insert(d.contacts.end(), s.contacts.begin(), s.contacts.end());
+        d.events.push_back({s.fresh ? PairEvent::Enter : PairEvent::Stay, it->first, s.trigger, s.a, s.b, first,
+                            static_cast<uint32_t>(s.contacts.size()), s.impulse});
+        s.fresh = false;
+        ++it;
+    }
+    if (d.events.empty()) return;
+    // Sorted through a small index so the events themselves never move.
+    d.order.resize(d.events.size());
+    for (size_t i = 0; i < d.events.size(); ++i) d.order[i] = static_cast<uint32_t>(i);
+    std::sort(d.order.begin(), d.order.end(), [&d](uint32_t i, uint32_t j) {
+        const PairEvent& x = d.events[i];
+        const PairEvent& y = d.events[j];
+        if (x.kind != y.kind) return x.kind < y.kind;
+        if (x.key.a != y.key.a) return x.key.a < y.key.a;
+        return x.key.b < y.key.b;
+    });
+    for (uint32_t i : d.order) {
+        const PairEvent& e = d.events[i];
+        Deliver(e, e.a, e.b, true);
+        Deliver(e, e.b, e.a, false);
+    }
+}
+
+// Delivers one side of a pair event: every component of the collider's object, then of its
+// body's object when that is a different one, that may implement the notice.
+void PhysicsWorld::Impl::Deliver(const PairEvent& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool asA) {
+    Collider* self = selfRef.Get();
+    if (!self) return;
+    const int kind = static_cast<int>(e.kind);
+    const Component::ContactNotice notice = kNotices[e.trigger][kind];
+    DispatchState& d = dispatch;
+    d.receivers.clear();
+    GameObject* targets[2] = {&self->gameObject(), nullptr};
+    if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
+    for (GameObject* go : targets)
+        if (go)
+            for (const auto& c : go->components())
+                if (c->mayHandle(notice)) d.receivers.emplace_back(c.get());
+    if (d.receivers.empty()) return;
+
+    Collision& collision = d.collision;
+    if (!e.trigger) {
+        Collider* other = otherRef.Get();
+        if (!other) return;
+        collision.collider = other;
+        collision.rigidbody = other->attachedRigidbody();
+        collision.impulse = asA ? e.impulse : -e.impulse;
+        const RawContact* contacts = d.contacts.data() + e.firstContact;
+        Vector3 at = e.contactCount == 0 ? self->transform().position() : contacts[0].onA;
+        collision.relativeVelocity = VelocityAt(*other, at) - VelocityAt(*self, at);
+        collision.contacts.clear();
+        for (uint32_t i = 0; i < e.contactCount; ++i) {
+            const RawContact& rc = contacts[i];
+            ContactPoint cp;
+            cp.point = asA ? rc.onB : rc.onA;
+            cp.normal = asA ? rc.normal : -rc.normal;
+            cp.separation = rc.separation;
+            cp.thisCollider = self;
+            cp.otherCollider = other;
+            collision.contacts.push_back(cp);
+        }
+    }
+    // By index: a callback may add components, and receivers is the list being walked.
+    for (size_t i = 0; i < d.receivers.size(); ++i) {
+        Component* comp = d.receivers[i].Get();
+        Collider* other = otherRef.Get();
+        if (!comp || !other || !comp->IsAlive() || !comp->gameObject().activeInHierarchy()) continue;
+        // A pair dropped by an earlier callback of this dispatch (a collider disabled or
+        // destroyed) gets nothing more.
+        if (!selfRef.Get() || !self->isRegistered() || !other->isRegistered()) return;
+        if (e.kind != PairEvent::Exit && !pairs.count(e.key)) return;
+        world.Guard(comp, kNoticeNames[e.trigger][kind], [&] {
+            if (e.trigger) {
+                if (e.kind == PairEvent::Enter) comp->OnTriggerEnter(*other);
+                else if (e.kind == PairEvent::Stay) comp->OnTriggerStay(*other);
+                else comp->OnTriggerExit(*other);
+            } else {
+                if (e.kind == PairEvent::Enter) comp->OnCollisionEnter(collision);
+                else if (e.kind == PairEvent::Stay) comp->OnCollisionStay(collision);
+                else comp->OnCollisionExit(collision);
+            }
+        });
+    }
+}
+
+}  // namespace sky
