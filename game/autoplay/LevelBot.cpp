@@ -21,7 +21,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace skyline::autoplay {
 
@@ -84,10 +83,6 @@ std::string LevelBot::Report() const {
                   p.x, p.y, p.z, character && character->m_IsGrounded ? " grounded" : "", control && control->IsClimbing ? " climbing" : "",
                   health ? health->currentPlayerHealth : -1.0f, m_phase, m_aim.x, m_aim.y, m_aim.z, m_aimHealth, m_aimOff);
     std::string out = line;
-    if (getenv("SKYLINE_AUTOPLAY_TRACE_RAYS")) {
-        for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(p + Vector3{0, 1.0f, 0}, sky::Vec::Normalized(Flat(m_aim - p) + Vector3{0, 0.001f, 0}), 3.0f, sky::LayerMask(~0u), sky::QueryTriggerInteraction::Collide))
-            if (hit.collider) out += " ahead " + hit.collider->gameObject().name() + "@" + std::to_string(hit.distance);
-    }
     if (character && !character->m_IsGrounded) {
         for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(p + Vector3{0, 0.5f, 0}, {0, -1, 0}, 1.0f, sky::LayerMask(~0u), sky::QueryTriggerInteraction::Collide))
             if (hit.collider) out += " over " + hit.collider->gameObject().name() + "@" + std::to_string(hit.distance) + "/L" + std::to_string(hit.collider->gameObject().layer());
