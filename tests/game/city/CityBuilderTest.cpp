@@ -138,6 +138,31 @@ TEST(CityBuilder, ParkedCarsStandAtTheKerbWithTheirGetInPoint) {
     }
 }
 
+// The sign of (v1 - v0) x (v2 - v0) against the vertex normal, over a mesh's triangles: +1 or
+// -1 when all agree, 0 when they are mixed.
+int WindingSign(const sky::Mesh& mesh) {
+    int pos = 0, neg = 0;
+    const auto& v = mesh.vertices();
+    const auto& i = mesh.indices();
+    for (size_t t = 0; t + 2 < i.size(); t += 3) {
+        const sky::Vector3 a = v[i[t]].position, b = v[i[t + 1]].position, c = v[i[t + 2]].position;
+        const sky::Vector3 cross = glm::cross(b - a, c - a);
+        if (glm::length(cross) < 1e-8f) continue;
+        (glm::dot(cross, v[i[t]].normal) > 0 ? pos : neg)++;
+    }
+    return neg == 0 ? 1 : pos == 0 ? -1 : 0;
+}
+
+TEST(CityBuilder, CityMeshesWindLikeTheRenderersPrimitives) {
+    // Faces wound the other way are culled: roofs and streets were once invisible from above.
+    BuiltCity c(false);
+    const int expected = WindingSign(*sky::Mesh::Cube());
+    ASSERT_NE(expected, 0);
+    const auto* visuals = c.world->Find("City/Drawing")->GetComponent<CityRenderer>()->visuals();
+    ASSERT_NE(visuals, nullptr);
+    for (const auto& piece : visuals->pieces) EXPECT_EQ(WindingSign(*piece.mesh), expected) << piece.mesh->name();
+}
+
 TEST(CityBuilder, StreetsAreExactUnderfootAndPropsPushOutWhatStartsInsideThem) {
     BuiltCity c(false);
     auto& physics = c.world->System<sky::PhysicsWorld>();
