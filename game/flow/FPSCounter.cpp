@@ -6,7 +6,10 @@
 
 namespace skyline {
 
-void FPSCounter::Start() { m_Text = GetComponent<sky::Text>(); }
+void FPSCounter::Start() {
+    m_Text = GetComponent<sky::Text>();
+    if (m_Text) m_Text->SetEnabled(world().settings().GetInt(developerSetting, 0) != 0);
+}
 
 void FPSCounter::Update() {
     // Real frame time, smoothed as the engine smooths the game's: a panel that holds the game
@@ -35,6 +38,7 @@ void FPSCounter::Reflect(sky::TypeBuilder<FPSCounter>& t) {
         .Field("refresh", &FPSCounter::refresh)
         .Field("avgFramerate", &FPSCounter::avgFramerate)
         .Field("display", &FPSCounter::display)
+        .Field("developerSetting", &FPSCounter::developerSetting)
         .Field("m_Text", &FPSCounter::m_Text);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A frame-rate label: once every `refresh` seconds (plus a frame) it samples the smoothed
 // frame rate of that one frame, and writes it through `display` every frame. Frames and
-// seconds are real ones, whatever the time scale.
+// seconds are real ones, whatever the time scale. The label is a developer option: it shows
+// only while the stored setting `developerSetting` is non-zero (off by default).
 #include "platform/core/Component.h"
 #include "platform/reflect/Registry.h"
 #include "platform/ui/Text.h"
@@ -20,6 +21,8 @@ public:
     float avgFramerate = 0;
     // "{0}" receives the frame rate.
     std::string display = "{0} FPS";
+    // Stored setting (whole number) that turns the label on; players never see it otherwise.
+    std::string developerSetting = "developer.showFps";
     // The label on the same object, found at start.
     sky::Ref<sky::Text> m_Text;
 

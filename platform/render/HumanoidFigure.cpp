@@ -14,8 +14,10 @@ namespace sky {
 
 namespace {
 
-enum class Part { Skin, Shirt, Pants, Shoe };
+enum class Part { Skin, Shirt, Pants, Shoe, Hair, Accent, Glove, Gun, Eye };
 enum class Shape { Cube, Sphere, Capsule, Cylinder };
+// Parts that only some figures have.
+enum class Only { Always, Hair, Cap, Pistol };
 
 struct BoneDef {
     const char* name;
@@ -49,26 +51,48 @@ struct PartDef {
     Vector3 centre;  // from the bone's joint
     Vector3 scale;
     Part part;
+    Only only = Only::Always;
+    float pitch = 0;     // degrees about X (feet and the cap's brim lie along Z)
+    bool bulky = false;  // widened by the figure's bulk
 };
 
+// Rounded shapes overlap at the joints, so a bent elbow or knee stays closed.
 const PartDef kParts[] = {
-    {0, Shape::Cube, {0, 0, 0}, {0.34f, 0.18f, 0.20f}, Part::Pants},
-    {1, Shape::Cube, {0, 0.13f, 0}, {0.31f, 0.27f, 0.18f}, Part::Shirt},
-    {1, Shape::Cube, {0, 0.40f, 0}, {0.40f, 0.30f, 0.22f}, Part::Shirt},
-    {2, Shape::Cylinder, {0, -0.02f, 0}, {0.09f, 0.04f, 0.09f}, Part::Skin},
-    {2, Shape::Sphere, {0, 0.11f, 0.01f}, {0.22f, 0.25f, 0.23f}, Part::Skin},
-    {3, Shape::Capsule, {0, -0.15f, 0}, {0.10f, 0.15f, 0.10f}, Part::Shirt},
-    {4, Shape::Capsule, {0, -0.13f, 0}, {0.085f, 0.13f, 0.085f}, Part::Skin},
-    {5, Shape::Sphere, {0, -0.05f, 0}, {0.09f, 0.11f, 0.06f}, Part::Skin},
-    {6, Shape::Capsule, {0, -0.15f, 0}, {0.10f, 0.15f, 0.10f}, Part::Shirt},
-    {7, Shape::Capsule, {0, -0.13f, 0}, {0.085f, 0.13f, 0.085f}, Part::Skin},
-    {8, Shape::Sphere, {0, -0.05f, 0}, {0.09f, 0.11f, 0.06f}, Part::Skin},
-    {9, Shape::Capsule, {0, -0.21f, 0}, {0.14f, 0.21f, 0.14f}, Part::Pants},
-    {10, Shape::Capsule, {0, -0.20f, 0}, {0.11f, 0.20f, 0.11f}, Part::Pants},
-    {11, Shape::Cube, {0, -0.035f, 0.05f}, {0.10f, 0.07f, 0.24f}, Part::Shoe},
-    {12, Shape::Capsule, {0, -0.21f, 0}, {0.14f, 0.21f, 0.14f}, Part::Pants},
-    {13, Shape::Capsule, {0, -0.20f, 0}, {0.11f, 0.20f, 0.11f}, Part::Pants},
-    {14, Shape::Cube, {0, -0.035f, 0.05f}, {0.10f, 0.07f, 0.24f}, Part::Shoe},
+    // Pelvis and belt.
+    {0, Shape::Sphere, {0, -0.01f, 0}, {0.34f, 0.24f, 0.22f}, Part::Pants, Only::Always, 0, true},
+    {0, Shape::Cylinder, {0, 0.07f, 0}, {0.325f, 0.035f, 0.205f}, Part::Accent, Only::Always, 0, true},
+    // Belly, chest, shoulders, collar.
+    {1, Shape::Sphere, {0, 0.15f, 0}, {0.31f, 0.32f, 0.20f}, Part::Shirt, Only::Always, 0, true},
+    {1, Shape::Sphere, {0, 0.37f, 0.005f}, {0.42f, 0.34f, 0.245f}, Part::Shirt, Only::Always, 0, true},
+    {1, Shape::Sphere, {-0.21f, 0.49f, 0}, {0.16f, 0.14f, 0.16f}, Part::Shirt, Only::Always, 0, true},
+    {1, Shape::Sphere, {0.21f, 0.49f, 0}, {0.16f, 0.14f, 0.16f}, Part::Shirt, Only::Always, 0, true},
+    {1, Shape::Cylinder, {0, 0.545f, 0}, {0.15f, 0.03f, 0.13f}, Part::Accent},
+    // Neck, head, nose, eyes, hair or cap.
+    {2, Shape::Cylinder, {0, -0.02f, 0}, {0.095f, 0.06f, 0.095f}, Part::Skin},
+    {2, Shape::Sphere, {0, 0.12f, 0.01f}, {0.205f, 0.245f, 0.225f}, Part::Skin},
+    {2, Shape::Sphere, {0, 0.105f, 0.12f}, {0.035f, 0.05f, 0.04f}, Part::Skin},
+    {2, Shape::Sphere, {-0.045f, 0.145f, 0.105f}, {0.03f, 0.035f, 0.02f}, Part::Eye},
+    {2, Shape::Sphere, {0.045f, 0.145f, 0.105f}, {0.03f, 0.035f, 0.02f}, Part::Eye},
+    {2, Shape::Sphere, {0, 0.165f, -0.015f}, {0.222f, 0.21f, 0.235f}, Part::Hair, Only::Hair},
+    {2, Shape::Sphere, {0, 0.175f, -0.005f}, {0.228f, 0.19f, 0.238f}, Part::Accent, Only::Cap},
+    {2, Shape::Cylinder, {0, 0.195f, 0.10f}, {0.19f, 0.012f, 0.13f}, Part::Accent, Only::Cap, -8},
+    // Arms: sleeve, forearm, hand.
+    {3, Shape::Capsule, {0, -0.14f, 0}, {0.115f, 0.16f, 0.115f}, Part::Shirt, Only::Always, 0, true},
+    {4, Shape::Capsule, {0, -0.12f, 0}, {0.095f, 0.15f, 0.095f}, Part::Skin},
+    {5, Shape::Sphere, {0, -0.055f, 0.005f}, {0.095f, 0.12f, 0.085f}, Part::Glove},
+    {6, Shape::Capsule, {0, -0.14f, 0}, {0.115f, 0.16f, 0.115f}, Part::Shirt, Only::Always, 0, true},
+    {7, Shape::Capsule, {0, -0.12f, 0}, {0.095f, 0.15f, 0.095f}, Part::Skin},
+    {8, Shape::Sphere, {0, -0.055f, 0.005f}, {0.095f, 0.12f, 0.085f}, Part::Glove},
+    // A pistol in the right hand: grip in the fist, slide along the forearm's line.
+    {8, Shape::Cube, {0, -0.06f, 0.045f}, {0.035f, 0.09f, 0.045f}, Part::Gun, Only::Pistol},
+    {8, Shape::Cube, {0, -0.15f, 0.075f}, {0.04f, 0.21f, 0.055f}, Part::Gun, Only::Pistol},
+    // Legs: thigh, shin, shoe.
+    {9, Shape::Capsule, {0, -0.20f, 0}, {0.16f, 0.23f, 0.16f}, Part::Pants},
+    {10, Shape::Capsule, {0, -0.20f, 0}, {0.125f, 0.22f, 0.125f}, Part::Pants},
+    {11, Shape::Capsule, {0, -0.045f, 0.05f}, {0.115f, 0.135f, 0.09f}, Part::Shoe, Only::Always, 90},
+    {12, Shape::Capsule, {0, -0.20f, 0}, {0.16f, 0.23f, 0.16f}, Part::Pants},
+    {13, Shape::Capsule, {0, -0.20f, 0}, {0.125f, 0.22f, 0.125f}, Part::Pants},
+    {14, Shape::Capsule, {0, -0.045f, 0.05f}, {0.115f, 0.135f, 0.09f}, Part::Shoe, Only::Always, 90},
 };
 constexpr float kRestHeight = 1.85f;
 
@@ -151,11 +175,23 @@ void HumanoidFigure::Collect(FrameBuilder& frame) {
     float s = std::max(0.01f, height) / kRestHeight;
     JointMatrices(transform().localToWorldMatrix() * glm::scale(Matrix4x4(1), Vector3(s)), m_rootOffset, m_rotations, joints);
     static const std::shared_ptr<const Mesh> meshes[] = {Mesh::Cube(), Mesh::Sphere(), Mesh::Capsule(), Mesh::Cylinder()};
-    const Color colors[] = {skinColor, shirtColor, pantsColor, shoeColor};
+    const Color colors[] = {skinColor, shirtColor, pantsColor, shoeColor, hairColor, accentColor, gloveColor,
+                            Color{0.09f, 0.09f, 0.10f, 1}, Color{0.06f, 0.05f, 0.05f, 1}};
     const Material& mat = sharedMaterial();
+    const float widen = std::clamp(bulk, 0.7f, 1.5f);
     for (const PartDef& p : kParts) {
-        Matrix4x4 m = glm::scale(glm::translate(joints[p.bone], p.centre), p.scale);
-        frame.AddMesh(meshes[static_cast<int>(p.shape)], m, mat, castShadows, colors[static_cast<int>(p.part)]);
+        if (p.only == Only::Hair && headgear != FigureHeadgear::Hair) continue;
+        if (p.only == Only::Cap && headgear != FigureHeadgear::Cap) continue;
+        if (p.only == Only::Pistol && heldItem != FigureItem::Pistol) continue;
+        Vector3 centre = p.centre, scale = p.scale;
+        if (p.bulky) {
+            centre.x *= widen;
+            scale.x *= widen;
+            scale.z *= 0.5f + 0.5f * widen;
+        }
+        Matrix4x4 m = glm::translate(joints[p.bone], centre);
+        if (p.pitch != 0) m = glm::rotate(m, glm::radians(p.pitch), Vector3(1, 0, 0));
+        frame.AddMesh(meshes[static_cast<int>(p.shape)], glm::scale(m, scale), mat, castShadows, colors[static_cast<int>(p.part)]);
     }
 }
 
@@ -165,6 +201,12 @@ void HumanoidFigure::Reflect(TypeBuilder<HumanoidFigure>& t) {
         .Field("shirtColor", &HumanoidFigure::shirtColor)
         .Field("pantsColor", &HumanoidFigure::pantsColor)
         .Field("shoeColor", &HumanoidFigure::shoeColor)
+        .Field("hairColor", &HumanoidFigure::hairColor)
+        .Field("accentColor", &HumanoidFigure::accentColor)
+        .Field("gloveColor", &HumanoidFigure::gloveColor)
+        .Field("bulk", &HumanoidFigure::bulk)
+        .Field("headgear", &HumanoidFigure::headgear)
+        .Field("heldItem", &HumanoidFigure::heldItem)
         .Op("ResetPose", &HumanoidFigure::ResetPose);
 }
 

@@ -75,7 +75,7 @@ void FrameBuilder::End() {
 }
 
 void FrameBuilder::AddMesh(const std::shared_ptr<const Mesh>& mesh, const Matrix4x4& model, const Material& material,
-                           bool castShadows, const Color& tint) {
+                           bool castShadows, const Color& tint, const Color& glow) {
     if (!mesh) return;
     const Bounds& b = mesh->bounds();
     Vector3 centre = Vector3(model * Vector4(b.center, 1));
@@ -90,7 +90,7 @@ void FrameBuilder::AddMesh(const std::shared_ptr<const Mesh>& mesh, const Matrix
     BatchKey key{mesh.get(), material.mainTexture.get(), material.renderMode, material.lit, castShadows};
     InstanceData inst{model,
                       {material.color.r * tint.r, material.color.g * tint.g, material.color.b * tint.b, material.color.a * tint.a},
-                      material.emission};
+                      {material.emission.r + glow.r, material.emission.g + glow.g, material.emission.b + glow.b, material.emission.a}};
     if (material.blended()) {
         float depth = (m_view * Vector4(centre, 1)).z;
         m_frame->blended.push_back({key, mesh, material.mainTexture, inst, depth});

@@ -104,9 +104,10 @@ public:
     void Begin(const Camera& camera, RenderFrame& frame);
     void End();
 
-    // Adds one mesh instance unless it lies outside the view frustum.
+    // Adds one mesh instance unless it lies outside the view frustum. `tint` multiplies the
+    // material's colour; `glow` adds to its emission (lamps, screens).
     void AddMesh(const std::shared_ptr<const Mesh>& mesh, const Matrix4x4& model, const Material& material,
-                 bool castShadows, const Color& tint = Color::White());
+                 bool castShadows, const Color& tint = Color::White(), const Color& glow = Color::Black());
     // Appends triangles to the dynamic batch of this material; returns the vertex list.
     std::vector<DynamicVertex>& Dynamic(const Material& material);
 

@@ -6,6 +6,7 @@
 #include "platform/reflect/SceneLoader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/HumanoidFigure.h"
+#include "platform/render/CarFigure.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
@@ -68,6 +69,8 @@ void RegisterRenderModule(Registry& registry) {
     registry.Register<ParticleSystem>("ParticleSystem");
     registry.Register<ParticleSystemRenderer, Renderer>("ParticleSystemRenderer");
     registry.Register<HumanoidFigure, Renderer>("HumanoidFigure");
+    registry.Register<CarFigure, Renderer>("CarFigure");
+    registry.Register<WheelFigure, Renderer>("WheelFigure");
     World::AddInitializer("render.assets", [](World& world) { InstallRenderAssetLoaders(world); });
 
     static bool handlersAdded = false;

@@ -218,8 +218,9 @@ out vec4 oColor;
 void main() { oColor = vColor * texture(uTex, vUV); }
 )";
 
-// Value noise over screen cells: pixels whose noise lies below the factor are gone, those
-// just above it glow with the edge colour.
+// A wipe across the screen with a glowing, slightly ragged edge: at factor 0 everything shows,
+// at 1 nothing. One clean front sweeps over the screen, so the old and new screens never mix
+// pixel by pixel.
 const char* kDissolveFs = R"(
 in vec2 vUV;
 in vec4 vColor;
@@ -229,6 +230,7 @@ uniform float uEdge;
 uniform float uSoftness;
 uniform vec4 uEdgeColor;
 uniform float uScale;
+uniform vec2 uScreen;
 out vec4 oColor;
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
@@ -238,8 +240,10 @@ float noise(vec2 p) {
 }
 void main() {
     vec4 c = vColor * texture(uTex, vUV);
-    vec2 p = gl_FragCoord.xy / max(uScale, 1.0);
-    float n = 0.65 * noise(p) + 0.35 * noise(p * 2.7 + 17.0);
+    vec2 q = gl_FragCoord.xy / max(uScreen, vec2(1.0));
+    vec2 cell = gl_FragCoord.xy / max(uScale, 1.0);
+    // Left to right with a slight slant; the noise only roughens the front.
+    float n = clamp(0.8 * q.x + 0.2 * (1.0 - q.y) + 0.05 * (noise(cell) - 0.5), 0.0, 1.0);
     float f = uFactor * (1.0 + uEdge) - uEdge;
     float soft = max(uEdge * uSoftness, 0.001);
     float keep = smoothstep(f - soft, f + soft, n);

@@ -2,7 +2,9 @@
 
 #include "platform/reflect/Registry.h"
 #include "platform/ui/UiDrawContext.h"
+#include "platform/ui/detail/VectorShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sky {
@@ -24,8 +26,24 @@ void Image::Draw(UiDrawContext& ctx, const Rect& rect, float groupAlpha) {
             r.height = h;
         }
     }
+    float radius = cornerRadius * ctx.scaleFactor();
+    if (cornerRadius < 0) {
+        bool fullScreen = r.width >= 0.95f * static_cast<float>(ctx.screenWidth()) && r.height >= 0.95f * static_cast<float>(ctx.screenHeight());
+        radius = fullScreen ? 0 : std::min(16 * ctx.scaleFactor(), 0.2f * std::min(r.width, r.height));
+    }
+    const bool shaped = !tex && (radius > 0.5f || outlineWidth > 0);
+    auto outline = [&] {
+        if (outlineWidth <= 0) return;
+        Color o{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * c.a / std::max(0.001f, color.a)};
+        detail::StrokeRoundedRect(ctx, r, radius, outlineWidth * ctx.scaleFactor(), o);
+    };
     if (type == ImageType::Simple) {
-        ctx.DrawImage(r, tex, {0, 0}, {1, 1}, c);
+        if (shaped) {
+            detail::FillRoundedRect(ctx, r, radius, c);
+            outline();
+        } else {
+            ctx.DrawImage(r, tex, {0, 0}, {1, 1}, c);
+        }
         return;
     }
     float f = Mathf::Clamp01(fillAmount);
@@ -42,7 +60,8 @@ void Image::Draw(UiDrawContext& ctx, const Rect& rect, float groupAlpha) {
             part.height = r.height * f;
             if (fromEnd) { part.y = r.y + r.height - part.height; uv0.y = 1 - f; } else { uv1.y = f; }
         }
-        ctx.DrawImage(part, tex, uv0, uv1, c);
+        if (shaped) detail::FillRoundedRect(ctx, part, radius, c);
+        else ctx.DrawImage(part, tex, uv0, uv1, c);
         return;
     }
     // Radial: a fan from the centre, starting at the top, clockwise unless fillOrigin is 1.
@@ -77,7 +96,10 @@ void Image::Reflect(TypeBuilder<Image>& t) {
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillAmount", &Image::fillAmount)
-        .Field("preserveAspect", &Image::preserveAspect);
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("cornerRadius", &Image::cornerRadius)
+        .Field("outlineWidth", &Image::outlineWidth)
+        .Field("outlineColor", &Image::outlineColor);
 }
 
 }  // namespace sky

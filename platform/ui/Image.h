@@ -1,6 +1,8 @@
 #pragma once
 // A sprite (or a plain colour when none is set) stretched over the rectangle; Filled images
 // show only fillAmount (0..1) of it, from one side or around the centre (health bars, timers).
+// A plain-colour image may have rounded corners (a radius of half its height makes a pill or,
+// square, a disc) and an outline drawn just inside its edge.
 #include "platform/core/Assets.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Graphic.h"
@@ -24,6 +26,12 @@ public:
     // Clamped to 0..1 when drawn.
     float fillAmount = 1;
     bool preserveAspect = false;
+    // Canvas units; plain-colour Simple and horizontally or vertically Filled images only.
+    // Negative (the default) rounds plain panels and buttons a little (a fifth of the shorter
+    // side, at most 16 units) and leaves images that cover the whole screen square.
+    float cornerRadius = -1;
+    float outlineWidth = 0;
+    Color outlineColor{1, 1, 1, 1};
 
     // Sprite set by code (a HUD action icon); takes the place of the file.
     void SetSprite(std::shared_ptr<Sprite> s) { sprite.asset = std::move(s); sprite.path.clear(); }

@@ -16,13 +16,14 @@ namespace sky {
 class RenderBackend;
 
 // A dissolve of everything drawn between BeginDissolve and EndDissolve: at factor 0 nothing is
-// gone, at 1 everything; pixels vanish in a noise pattern behind a glowing edge.
+// gone, at 1 everything; a front sweeps across the screen behind a glowing, slightly ragged
+// edge, so what lies beneath is never mixed into it pixel by pixel.
 struct DissolveParams {
     float factor = 0;
     float edgeWidth = 0.08f;
     float softness = 0.5f;
     Color edgeColor{1, 0.6f, 0.15f, 1};
-    // Screen pixels per noise cell.
+    // Screen pixels per noise cell of the ragged edge.
     float noiseScale = 28;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/VectorIcon.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -69,6 +70,7 @@ void RegisterUiModule(Registry& registry) {
     registry.Register<Graphic>("Graphic");
     registry.Register<Text, Graphic>("Text");
     registry.Register<Image, Graphic>("Image");
+    registry.Register<VectorIcon, Graphic>("VectorIcon");
     registry.Register<Selectable>("Selectable");
     registry.Register<Button, Selectable>("Button");
     registry.Register<Slider, Selectable>("Slider");

@@ -187,25 +187,20 @@ void AddBuilding(const Layout& L, const Building& bd, int styleIndex, const Surf
             Vector3 c{bd.at.x + n.x * (reach + 0.08f), y, bd.at.y + n.y * (reach + 0.08f)};
             const size_t first = trim.v.size();
             trim.Shape(*sky::Mesh::Cylinder(), c, {7.0f, 0.15f, 7.0f}, SwatchUv(Swatch::ClockFace));
-            // The cylinder stands up; lay it on its side facing out of the wall.
-            const float r90 = 1.5707963f;
+            // The cylinder stands up; lay it on its side, its axis along the face's normal.
+            const Vector3 axisY(n.x, 0, n.y), axisX(-n.y, 0, n.x);
+            auto lay = [&](Vector3 q) { return axisX * q.x + Vector3(0, 1, 0) * q.z + axisY * q.y; };
             for (size_t k = first; k < trim.v.size(); ++k) {
-                Vector3 p = trim.v[k].position - c, nn = trim.v[k].normal;
-                auto rot = [&](Vector3 q) {
-                    // y becomes the face normal
-                    Vector3 axisY(n.x, 0, n.y), axisX(-n.y, 0, n.x);
-                    (void)r90;
-                    return axisX * q.x + Vector3(0, 1, 0) * q.z + axisY * q.y;
-                };
-                trim.v[k].position = c + rot(p);
-                trim.v[k].normal = rot(nn);
+                trim.v[k].position = c + lay(trim.v[k].position - c);
+                trim.v[k].normal = lay(trim.v[k].normal);
             }
             Vector3 outward(n.x, 0, n.y), side(-n.y, 0, n.x);
             trim.Box(c + outward * 0.15f + Vector3(0, 1.2f, 0), Vector3(0.3f, 2.4f, 0.3f) + glm::abs(outward) * 0.05f,
                      SwatchUv(Swatch::DarkMetal));
             trim.Box(c + outward * 0.15f + side * 0.8f, glm::abs(side) * 1.6f + Vector3(0, 0.25f, 0) + glm::abs(outward) * 0.3f,
                      SwatchUv(Swatch::DarkMetal));
-            trim.Box(c + outward * 0.05f, glm::abs(side) * 7.6f + Vector3(0, 7.6f, 0) + glm::abs(outward) * 0.12f,
+            // A bronze plate behind the face.
+            trim.Box(c - outward * 0.05f, glm::abs(side) * 7.6f + Vector3(0, 7.6f, 0) + glm::abs(outward) * 0.12f,
                      SwatchUv(Swatch::Bronze));
         }
     }

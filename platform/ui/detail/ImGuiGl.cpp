@@ -94,6 +94,7 @@ void ImGuiGlRenderer::Render(const ImDrawData* data, int width, int height) {
                 glUniform1f(glGetUniformLocation(m_dissolve, "uSoftness"), Mathf::Clamp01(p->softness));
                 glUniform4f(glGetUniformLocation(m_dissolve, "uEdgeColor"), p->edgeColor.r, p->edgeColor.g, p->edgeColor.b, p->edgeColor.a);
                 glUniform1f(glGetUniformLocation(m_dissolve, "uScale"), p->noiseScale);
+                glUniform2f(glGetUniformLocation(m_dissolve, "uScreen"), static_cast<float>(width), static_cast<float>(height));
                 continue;
             }
             if (cmd.UserCallback == &DissolveEndCallback) {

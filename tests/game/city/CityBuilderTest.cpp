@@ -11,6 +11,8 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/Mesh.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,55 @@ TEST(CityBuilder, ParkedCarsStandAtTheKerbWithTheirGetInPoint) {
         EXPECT_NEAR(kerb->position.y, c.layout().streets.kerb, 1e-4f);
         EXPECT_LT(glm::length(k - car.at), 4.0f) << car.name;
     }
+}
+
+// The sign of (v1 - v0) x (v2 - v0) against the vertex normal, over a mesh's triangles: +1 or
+// -1 when all agree, 0 when they are mixed.
+int WindingSign(const sky::Mesh& mesh) {
+    int pos = 0, neg = 0;
+    const auto& v = mesh.vertices();
+    const auto& i = mesh.indices();
+    for (size_t t = 0; t + 2 < i.size(); t += 3) {
+        const sky::Vector3 a = v[i[t]].position, b = v[i[t + 1]].position, c = v[i[t + 2]].position;
+        const sky::Vector3 cross = glm::cross(b - a, c - a);
+        if (glm::length(cross) < 1e-8f) continue;
+        (glm::dot(cross, v[i[t]].normal) > 0 ? pos : neg)++;
+    }
+    return neg == 0 ? 1 : pos == 0 ? -1 : 0;
+}
+
+TEST(CityBuilder, CityMeshesWindLikeTheRenderersPrimitives) {
+    // Faces wound the other way are culled: roofs and streets were once invisible from above.
+    BuiltCity c(false);
+    const int expected = WindingSign(*sky::Mesh::Cube());
+    ASSERT_NE(expected, 0);
+    const auto* visuals = c.world->Find("City/Drawing")->GetComponent<CityRenderer>()->visuals();
+    ASSERT_NE(visuals, nullptr);
+    for (const auto& piece : visuals->pieces) EXPECT_EQ(WindingSign(*piece.mesh), expected) << piece.mesh->name();
+}
+
+TEST(CityBuilder, StreetsAreExactUnderfootAndPropsPushOutWhatStartsInsideThem) {
+    BuiltCity c(false);
+    auto& physics = c.world->System<sky::PhysicsWorld>();
+    // The hero's ground probe is 10 cm long: the road surface must be where it is drawn.
+    for (sky::Vector3 p : {sky::Vector3(-40, 0.5f, -2.5f), sky::Vector3(200, 0.5f, 200), sky::Vector3(-275, 0.5f, 120)}) {
+        sky::RaycastHit hit;
+        ASSERT_TRUE(physics.Raycast(p, {0, -1, 0}, hit, 1)) << p.x << ", " << p.z;
+        EXPECT_NEAR(hit.point.y, 0, 0.002f) << p.x << ", " << p.z;
+    }
+    // A body placed in a tree's trunk (a mission start on a planted spot) comes out of it.
+    const city::Prop* tree = nullptr;
+    for (const auto& p : c.layout().props)
+        if (p.kind == city::PropKind::Tree) tree = &p;
+    ASSERT_NE(tree, nullptr);
+    sky::GameObject& body = c.world->CreateGameObject("Body");
+    body.transform().SetPosition({tree->at.x + 0.05f, c.layout().streets.kerb + 1.0f, tree->at.y});
+    body.AddComponent<sky::SphereCollider>()->radius = 0.35f;
+    auto* rb = body.AddComponent<sky::Rigidbody>();
+    rb->useGravity = false;
+    c.world->Run(1.0f);
+    const sky::Vector3 at = body.transform().position();
+    EXPECT_GT(glm::length(sky::Vector2(at.x, at.z) - tree->at), 0.5f) << "still in the trunk";
 }
 
 TEST(CityBuilder, DrawsInBoundedMeshesWhateverTheBuildingCount) {

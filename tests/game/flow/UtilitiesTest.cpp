@@ -34,6 +34,16 @@ TEST_F(FlowTest, FrameRateLabelSamplesAboutTwiceASecond) {
     }
 }
 
+TEST_F(FlowTest, FrameRateLabelShowsOnlyAsADeveloperOption) {
+    for (int setting : {0, 1}) {
+        settings().SetInt("developer.showFps", setting);
+        auto& fps = Make<FPSCounter>("Fps" + std::to_string(setting), [](FPSCounter& f) { f.gameObject().AddComponent<sky::Text>(); });
+        Frames(2);
+        ASSERT_TRUE(fps.m_Text);
+        EXPECT_EQ(fps.m_Text->enabled(), setting == 1) << "developer.showFps = " << setting;
+    }
+}
+
 TEST_F(FlowTest, BillboardFacesTheMainCameraOnceWhenAsked) {
     auto& cam = world->CreateGameObject("Camera");
     cam.SetTag("MainCamera");

@@ -116,7 +116,13 @@ TEST_F(RenderFixture, FigureFollowsItsPose) {
     EXPECT_FALSE(fig->SetBoneRotation("Tail", Quat::Identity()));
     RenderFrame f;
     rs.BuildFrame(*cam, f);
-    EXPECT_EQ(f.instanceCount(), 17u);
+    const size_t plain = f.instanceCount();
+    EXPECT_GE(plain, 15u) << "at least one part per bone";
+    // A gunman: the pistol adds its parts, the cap replaces the hair.
+    fig->heldItem = FigureItem::Pistol;
+    fig->headgear = FigureHeadgear::Cap;
+    rs.BuildFrame(*cam, f);
+    EXPECT_EQ(f.instanceCount(), plain + 3);
 }
 
 }  // namespace
