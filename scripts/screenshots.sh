@@ -48,12 +48,12 @@ req '{"op":"settings","set":{"sandbox.consent.answer":"wait","sandbox.ads.closeD
 req '{"op":"sandbox","service":"consent","reset":true}'
 session settings --headless
 noad() { ads '"close":true'; }
-run 0.4;  shot 01-splash
+run 0.05; shot 01-splash
 run 1.2;  shot 02-consent
 req '{"op":"sandbox","service":"consent","respond":"accept"}'
 run 5;    shot 03-ad-appopen
 noad
-run 0.6;  shot 04-menu
+run 3;    shot 04-menu
 click MenuCanvas/Play
 run 0.8;  shot 05-ad-interstitial
 noad
