@@ -177,8 +177,11 @@ int Run(sky::World& world, const std::function<void()>& frame, std::ostream& out
                 s.Say("  " + bot.Report() + " step " + bot.CurrentStep());
             }
             // The rating dialog may come before the result panel; a player says "not now".
-            // (Looked for twice a second: a search of the whole city is not free.)
-            if (world.time.unscaledTime >= nextDialogTap) {
+            // (Looked for only once the mission is won, twice a second: a search of the whole
+            // city is not free.)
+            ActivityManager* missions = ActivityManager::Instance();
+            const bool won = missions && missions->CurrentActivity && missions->CurrentActivity->result() == Activity::Result::Completed;
+            if (won && world.time.unscaledTime >= nextDialogTap) {
                 nextDialogTap = world.time.unscaledTime + 0.5;
                 if (sky::GameObject* notNow = NotNow(world)) s.m_hands.Tap(*notNow);
             }

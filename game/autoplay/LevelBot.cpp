@@ -97,12 +97,13 @@ std::string LevelBot::CurrentStep() const {
 }
 
 void LevelBot::NewStep() {
-    m_stepStart = m_phaseStart = m_lastProgress = Now();
+    m_stepStart = m_phaseStart = m_lastProgress = m_lastMove = Now();
     m_phase = 0;
     m_bestDistance = 1e9f;
     m_replanAt = -1;
     m_corners.clear();
     m_corner = 0;
+    m_stepObject.Reset(nullptr);
 }
 
 LevelBot::Status LevelBot::Fail(const std::string& why) {
@@ -123,9 +124,28 @@ bool LevelBot::Tick() {
         return false;
     }
     if (!Body()) return true;  // between rigs: nothing to steer for a moment
+    // Caught on a wall while doing something else (a roof edge's climb volume reaches over the
+    // roof): climb out over the top, where every such wall leads.
+    if (auto* control = On<ThirdPersonUserControl>(Body());
+        control && control->IsClimbing && m_hint.steps[m_step].move != Move::Climb) {
+        m_hands.Stick(0, 1);
+        return true;
+    }
     switch (Play(m_hint.steps[m_step])) {
     case Status::Running: return true;
     case Status::Failed: m_hands.ReleaseAll(); return false;
+    case Status::Fell: {
+        m_hands.ReleaseAll();
+        size_t back = m_step;
+        while (back > 0 && m_hint.steps[back].move != Move::Climb) --back;
+        if (m_hint.steps[back].move != Move::Climb || ++m_rewinds > 5) {
+            m_failure = "step " + CurrentStep() + ": fell and found no way back up";
+            return false;
+        }
+        m_step = back;
+        NewStep();
+        return true;
+    }
     case Status::Done:
         m_hands.ReleaseAll();
         ++m_step;
@@ -135,8 +155,14 @@ bool LevelBot::Tick() {
     return true;
 }
 
+sky::GameObject* LevelBot::StepObject(const Step& step) {
+    // Looked up once per step: a path search through the city every frame is not free.
+    if (!m_stepObject || !m_stepObject->activeInHierarchy()) m_stepObject.Reset(m_world.Find(step.to));
+    return m_stepObject.Get();
+}
+
 bool LevelBot::TargetOf(const Step& step, Vector3& out) {
-    sky::GameObject* go = m_world.Find(step.to);
+    sky::GameObject* go = StepObject(step);
     if (!go) return false;
     out = go->transform().position() + step.offset;
     return true;
@@ -237,14 +263,45 @@ LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprint
         m_bestDistance = dist;
         m_lastProgress = Now();
     }
-    const float stuck = Now() - m_lastProgress;
-    if (giveUpWhenStuck && stuck > 20) return Fail("no progress towards the target for 20 s");
+    if (giveUpWhenStuck && Now() - m_lastProgress > 20) return Fail("no progress towards the target for 20 s");
+    // Stuck means the body itself does not move while it is steered (a target that walks
+    // about is no sign of that).
+    if (sky::Vec::Distance(pos, m_lastPos) > 1.0f) {
+        m_lastPos = pos;
+        m_lastMove = Now();
+    }
+    const float stuck = Now() - m_lastMove;
     if (sprintJumps && stuck > 2.5f && Now() >= m_nextDodge) {
         // Hop over whatever the hero is caught on, every couple of seconds.
         m_hands.Hold(KeyCode::Space);
         m_nextDodge = Now() + 2.0f;
     }
     const Vector3 corner = NextCorner(target);
+    if (stuck > 1.5f && Now() >= m_sidestepUntil) {
+        // Something the nav mesh does not know (a parked car, a crate) is in the way: step
+        // round it, to one side and then the other on the next try.
+        m_sidestepUntil = Now() + 2.2f;
+        m_sidestepSign = -m_sidestepSign;
+    }
+    // Never walk off a roof towards something that is not below: look for ground a metre ahead.
+    auto safe = [&](const Vector3& dir) {
+        if (target.y < pos.y - 1.5f) return true;
+        const Vector3 ahead = pos + FlatDir(pos, pos + dir) * 1.0f + Vector3{0, 0.5f, 0};
+        return sky::Physics::Raycast(ahead, {0, -1, 0}, 2.5f);
+    };
+    if (Now() < m_sidestepUntil && stuck > 1.5f) {
+        const Vector3 d = FlatDir(pos, corner);
+        const Vector3 side = Vector3{d.z, 0, -d.x} * m_sidestepSign + d * 0.15f;
+        if (safe(side)) {
+            SteerTowards(side, 1.0f);
+            return Status::Running;
+        }
+        m_sidestepSign = -m_sidestepSign;
+    }
+    if (!safe(corner - pos)) {
+        m_hands.Stick(0, 0);
+        return Status::Running;
+    }
     // Slow down for the last metre so the hero does not overrun a small goal.
     SteerTowards(corner - pos, dist < 2.0f ? 0.6f : 1.0f);
     return Status::Running;
@@ -254,7 +311,7 @@ LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprint
 
 LevelBot::Status LevelBot::Climb(const Step& step) {
     // `to` stands at the foot of the wall and faces it (a city's Climb/<face>/Base anchor).
-    sky::GameObject* foot = m_world.Find(step.to);
+    sky::GameObject* foot = StepObject(step);
     if (!foot) return Fail("no foot of a wall '" + step.to + "'");
     sky::Transform* body = Body();
     auto* control = On<ThirdPersonUserControl>(body);
@@ -308,7 +365,7 @@ LevelBot::Status LevelBot::Climb(const Step& step) {
 // ---- straight moves --------------------------------------------------------------------------
 
 LevelBot::Status LevelBot::Zip(const Step& step) {
-    sky::GameObject* aimAt = m_world.Find(step.to);
+    sky::GameObject* aimAt = StepObject(step);
     if (!aimAt) return Fail("no edge point or building '" + step.to + "'");
     sky::Transform* body = Body();
     // A building: the edge point of its list nearest to the hero, as a player picks the near rim.
@@ -426,7 +483,7 @@ LevelBot::Status LevelBot::Jump(const Step& step) {
 // ---- fights ----------------------------------------------------------------------------------
 
 LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
-    sky::GameObject* group = m_world.Find(step.to);
+    sky::GameObject* group = StepObject(step);
     if (!group) return Fail("no enemy group '" + step.to + "'");
     sky::Transform* body = Body();
     auto* character = On<ThirdPersonCharacter>(body);
@@ -463,9 +520,24 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     m_aimHealth = brawler ? brawler->health : -1;
     m_aimOff = SignedYaw(body->forward(), target->position() - pos);
     const Vector3 to = target->position() - pos;
-    const float reach = shoot ? 9.0f : 1.05f;
-    if (best > reach || std::fabs(to.y) > 2.0f) {
-        Walk(target->position(), reach * 0.8f, /*sprintJumps=*/false, /*giveUpWhenStuck=*/false);
+    // Knocked off the roof the fight is on: climb back up.
+    if (to.y > 3.0f && character->m_IsGrounded) return Status::Fell;
+    const float reach = shoot ? std::max(step.radius, 9.0f) : 1.05f;
+    // A gunman behind a lamp post or a car cannot be shot from here: close in until the line
+    // from the muzzle reaches him.
+    bool blocked = false;
+    if (shoot && best <= reach) {
+        sky::Transform* muzzle = body->Find("Gun/BulletSpawnPos");
+        const Vector3 from = muzzle ? muzzle->position() : pos + Vector3{0, 1.25f, 0};
+        const Vector3 aimAt = target->position() + Vector3{0, 1.2f, 0};
+        sky::RaycastHit hit;
+        if (sky::Physics::Raycast(from, sky::Vec::Normalized(aimAt - from), hit, sky::Vec::Distance(aimAt, from),
+                                  sky::LayerMask::DefaultRaycastLayers(), sky::QueryTriggerInteraction::Ignore) &&
+            hit.collider && !hit.collider->transform().IsChildOf(*target) && !target->IsChildOf(hit.collider->transform()))
+            blocked = true;
+    }
+    if (best > reach || (!shoot && std::fabs(to.y) > 2.0f) || (blocked && best > 2.5f)) {
+        Walk(target->position(), reach * 0.8f, /*sprintJumps=*/true, /*giveUpWhenStuck=*/false);
         return Status::Running;
     }
     m_hands.Stick(0, 0);

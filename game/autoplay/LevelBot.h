@@ -38,7 +38,9 @@ public:
     std::string Report() const;
 
 private:
-    enum class Status { Running, Done, Failed };
+    // Fell: the hero dropped below where the step plays (off a roof); the bot goes back to
+    // the last climb of the hints and plays on from there.
+    enum class Status { Running, Done, Failed, Fell };
     Status Play(const Step& step);
     Status Walk(const sky::Vector3& target, float radius, bool sprintJumps, bool giveUpWhenStuck = true);
     Status Climb(const Step& step);
@@ -60,6 +62,7 @@ private:
     // the mesh knows no path).
     sky::Vector3 NextCorner(const sky::Vector3& target);
     bool TargetOf(const Step& step, sky::Vector3& out);
+    sky::GameObject* StepObject(const Step& step);
     sky::Transform* Body() const;
     float Now() const;
     void NewStep();
@@ -70,6 +73,7 @@ private:
     const LevelHint& m_hint;
     sky::Random& m_random;
     size_t m_step = 0;
+    int m_rewinds = 0;
     std::string m_failure;
 
     // Per-step state.
@@ -82,10 +86,15 @@ private:
     float m_nextDodge = 0;
     int m_attackKey = 0;
     float m_replanAt = -1;
+    float m_sidestepUntil = 0;
+    float m_lastMove = 0;
+    sky::Vector3 m_lastPos{0, 0, 0};
+    float m_sidestepSign = 1;
     sky::Vector3 m_planTarget{0, 0, 0};
     sky::Vector3 m_aim{0, 0, 0};  // what the current move aims at, for reports
     float m_aimHealth = 0, m_aimOff = 0;
     sky::Ref<sky::Transform> m_target;  // the enemy being fought
+    sky::Ref<sky::GameObject> m_stepObject;  // what the current step names
     std::vector<sky::Vector3> m_corners;
     size_t m_corner = 0;
 };

@@ -16,7 +16,8 @@
 //           rope, letting go after `seconds` on the rope (default 1)
 //   jump    run at `to` and jump once on the way (`seconds` after the step starts)
 //   fight   punch (combos and dodges) every living enemy under `to` until all are down
-//   shoot   shoot every living gunman under `to` until all are down
+//   shoot   shoot every living gunman under `to` until all are down, from up to `radius` metres
+//           away (at least 9)
 //   survive fight back against the enemies under `to` until the level ends
 //   action  press the HUD's context action button once it is offered
 //   drive   drive the current car along nav-mesh paths to `to`, done within `radius`

@@ -26,6 +26,9 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace skyline {
 
 namespace {
@@ -47,23 +50,6 @@ std::shared_ptr<const city::detail::CityVisuals> SharedVisuals(const city::Layou
     auto made = std::make_shared<const city::detail::CityVisuals>(city::detail::MakeVisuals(L, plan));
     cache[L.hash] = made;
     return made;
-}
-
-// Twelve triangles of a box, wound so that (v1 - v0) x (v2 - v0) points out of it.
-void AddSolidBox(sky::TriangleMesh& mesh, Vector3 centre, Vector3 size) {
-    const Vector3 h = size * 0.5f;
-    const int base = static_cast<int>(mesh.vertices.size());
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back(centre + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z));
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& f : faces) {
-        int q[4] = {base + f[0], base + f[1], base + f[2], base + f[3]};
-        const Vector3 n = glm::cross(mesh.vertices[static_cast<size_t>(q[1])] - mesh.vertices[static_cast<size_t>(q[0])],
-                                     mesh.vertices[static_cast<size_t>(q[2])] - mesh.vertices[static_cast<size_t>(q[0])]);
-        const Vector3 out = (mesh.vertices[static_cast<size_t>(q[0])] + mesh.vertices[static_cast<size_t>(q[2])]) * 0.5f - centre;
-        if (glm::dot(n, out) < 0) std::swap(q[1], q[3]);
-        mesh.indices.insert(mesh.indices.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    }
 }
 
 // A block of ground: a flat top `height` above the road, inset by `ramp`, and four slopes
@@ -208,18 +194,17 @@ void CityBuilder::MakeObjects(const city::Layout& L, const city::detail::Plan& p
         AddBox(go, {0, 0, 0}, v.size).SetIsTrigger(true);
     }
 
-    // The street furniture is hundreds of small solids: one static triangle mesh for all of
-    // them keeps the physics world (and every per-object scan of the scene) small.
+    // The street furniture: boxes, all on one object so the scene stays small. Boxes rather
+    // than one triangle mesh: a body that starts inside a box (a hero placed by a tree) is
+    // pushed out, while inside a mesh it would stay caught.
     sky::GameObject& props = child("Props", root);
-    auto solids = std::make_shared<sky::TriangleMesh>();
     for (const auto& p : plan.props) {
         if (p.kind == city::PropKind::Template) {
             w.Instantiate(sky::Template{p.templatePath}, p.position, Yaw(p.heading), &props.transform());
             continue;
         }
-        if (p.solid.size.x > 0) AddSolidBox(*solids, p.solid.centre, p.solid.size);
+        if (p.solid.size.x > 0) AddBox(props, p.solid.centre, p.solid.size);
     }
-    if (solids->triangleCount() > 0) props.AddComponent<sky::MeshCollider>()->SetMesh(std::move(solids));
 
     sky::GameObject& cars = child("ParkedCars", root);
     for (const city::ParkedCar& c : L.parkedCars) {
@@ -318,10 +303,26 @@ void CityBuilder::BakeNavMesh() {
     sky::NavMeshGeometry geometry;
     MakeNavMeshInput(s, geometry);
     const std::string name = navCacheName();
-    nav.Bake(s, geometry, name);
-    // An older layout's cache can never match again: drop it rather than let files pile up.
-    const auto& dir = nav.cacheDirectory();
+    // Without a cache directory (stored settings in memory: tests and tools) the city still
+    // keeps its mesh in a private folder of this user's temporary directory, so the many
+    // short runs that load GamePlay bake it once. The file is checked like any cache file
+    // and never trusted when it does not match.
+    const std::filesystem::path configured = nav.cacheDirectory();
     std::error_code ec;
+    if (configured.empty()) {
+        const auto dir = std::filesystem::temp_directory_path(ec) / ("skyline-navcache-" + std::to_string(::getuid()));
+        if (!ec) std::filesystem::create_directory(dir, ec);
+        // Only a folder of our own: another user's folder under that name is not used.
+        struct stat info {};
+        if (!ec && ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()) {
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+            nav.SetCacheDirectory(dir);
+        }
+    }
+    nav.Bake(s, geometry, name);
+    const std::filesystem::path dir = nav.cacheDirectory();
+    nav.SetCacheDirectory(configured);
+    // An older layout's cache can never match again: drop it rather than let files pile up.
     if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::string file = entry.path().filename().string();

@@ -62,10 +62,18 @@ void EnemyRadar::whatIsInSight(const Transform& from, float fieldOfViewAngle, fl
     const LayerMask sightLayers = LayerMask::DefaultRaycastLayers();
     const Transform* body = transform().parent();
     m_debugRays.clear();
-    for (Collider* collider : physics.OverlapSphere(origin, viewDistance, LayerMask::Everything())) {
-        // The enemy does not look at itself: its own sight cube and body are always in range.
+    if (!targetObject) return;
+    // Only the target's colliders get a ray, and they are on the target object's layer.
+    const LayerMask targetLayer = LayerMask::Layer(targetObject->layer());
+    for (Collider* collider : physics.OverlapSphere(origin, viewDistance, targetLayer)) {
+        // Rays go only towards the target's colliders: what decides a sighting is whether the
+        // first thing on the line to the player is the player. A ray towards every other
+        // collider in the cone (each enemy of a crowd, every wall) cost one ray per pair of
+        // enemies per frame and only ever recorded what it struck. The enemy's own sight cube
+        // and body are never aimed at.
         const Transform& seen = collider->transform();
         if (&seen == &transform() || &seen == body) continue;
+        if (&collider->gameObject() != targetObject.Get()) continue;
         const Vector3 offset = seen.position() - origin;
         const float distance = Vec::Magnitude(offset);
         // Nothing to aim a ray at when the object sits on the eye.
@@ -99,8 +107,10 @@ void EnemyRadar::canHear(const Transform& from, float threshold, float radius) {
         enemy->isSeeking = false;
         return;
     }
-    const auto colliders = world().System<PhysicsWorld>().OverlapSphere(from.position(), radius, LayerMask::Everything());
-    if (colliders.empty()) return;
+    // Only whether the target is in range matters, so only its layer is searched; the sphere
+    // always holds this enemy's own body, so the flag is written either way.
+    const auto colliders =
+        world().System<PhysicsWorld>().OverlapSphere(from.position(), radius, LayerMask::Layer(targetObject->layer()));
     bool inRange = false;
     for (Collider* collider : colliders) inRange = inRange || &collider->gameObject() == targetObject.Get();
     enemy->isSeeking = inRange;

@@ -1,7 +1,7 @@
 #pragma once
 // The senses of a perception-driven gunman, on the invisible sight object EnemyAI creates as its
-// child. Every frame it sweeps a cone with rays (one towards each collider inside the cone;
-// what a ray strikes first is what is seen, so walls hide the player) and listens in a sphere
+// child. Every frame it sweeps a cone with rays (one towards each of the player's colliders
+// inside the cone; what a ray strikes first is what is seen, so walls hide the player) and listens in a sphere
 // for the player's playing audio sources. It only writes the enemy's playerDetected (set when
 // the player was struck, cleared when the sight object is re-activated) and isSeeking flags.
 // Settings come from the AIData two levels up (the enemy's container) and are re-read every

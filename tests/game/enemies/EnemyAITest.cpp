@@ -249,6 +249,20 @@ TEST_F(EnemyAITest, HerosFistHurtsItThroughItsHealthAndItsDeathIsReportedOnce) {
     EXPECT_EQ(deaths, 1);
 }
 
+TEST_F(EnemyAITest, AHeroDestroyedMidFightLeavesTheGunmenStandingQuietly) {
+    Gunman g = Make({0, 0, 30}, {{4, 0, 30}, {4, 0, 34}});
+    hero->transform().SetPosition({0, 0, 36});
+    Seconds(1.5f);
+    ASSERT_TRUE(g.ai->playerDetected);
+    world.console().Clear();
+    world.DestroyImmediate(*hero);
+    Seconds(2);
+    int complaints = 0;
+    for (const auto& line : world.console().Lines()) complaints += line.level != sky::LogLevel::Log;
+    EXPECT_EQ(complaints, 0);
+    EXPECT_FALSE(g.ai->hasKilledEnemy);
+}
+
 TEST_F(GunmanFixture, GunmanTemplateLoadsArranged) {
     sky::GameObject* g = world.Instantiate(sky::Template{"templates/enemies/Gunman.json"}, {5, 0, 0}, sky::Quat::Identity());
     ASSERT_NE(g, nullptr);

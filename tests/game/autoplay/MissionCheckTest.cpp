@@ -1,0 +1,108 @@
+// The shipped missions against the checks a level designer runs, and the checks against
+// broken wiring; then the timed levels won with time left.
+#include "game/autoplay/MissionCheck.h"
+
+#include "FlowFixture.h"
+#include "game/enemies/AIController.h"
+#include "game/flow/ActivityManager.h"
+#include "game/flow/CountDown.h"
+#include "game/flow/GameData.h"
+#include "game/flow/TriggerEvents.h"
+#include "game/flow/UiManager.h"
+#include "game/player/PlayerManager.h"
+
+#include <algorithm>
+
+namespace skyline::test {
+namespace {
+
+class ShippedMissionsTest : public FlowTest {
+protected:
+    ShippedMissionsTest() : FlowTest(SKYLINE_CONTENT_DIR) { AddFacade(); }
+
+    // GamePlay with `level` started and its objective up, as the level selection leaves it.
+    void LoadLevel(int level) {
+        GameData::SetCurrentActivity(level);
+        ASSERT_NE(world->scenes().LoadSceneNow("GamePlay"), nullptr);
+        for (int i = 0; i < 600 && !(missions() && missions()->CurrentActivity); ++i) Frames(1);
+        ASSERT_TRUE(missions() && missions()->CurrentActivity) << "level " << level << " never started";
+    }
+    // Every mission switched on once, so the city places all of their objects.
+    void SwitchOnEveryMission() {
+        for (int level = 0; level < 10; ++level) {
+            GameData::SetCurrentActivity(level);
+            missions()->Start_Activity();
+        }
+        Frames(1);
+    }
+    ActivityManager* missions() { return ActivityManager::Instance(); }
+    Activity& Mission(int level) { return *missions()->Activites[size_t(level)].activity; }
+    template <class T> T* In(int level, const std::string& name) {
+        for (T* c : Mission(level).gameObject().GetComponentsInChildren<T>(true))
+            if (c->gameObject().name() == name) return c;
+        return nullptr;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string out;
+        for (const auto& l : lines) out += l + "\n";
+        return out;
+    }
+};
+
+TEST_F(ShippedMissionsTest, EveryLevelIsWiredAndSaysOnlyWhatItHolds) {
+    LoadLevel(0);
+    SwitchOnEveryMission();
+    const auto wiring = autoplay::CheckMissionWiring(*world);
+    EXPECT_TRUE(wiring.empty()) << Joined(wiring);
+    const auto words = autoplay::CheckObjectives(*world);
+    EXPECT_TRUE(words.empty()) << Joined(words);
+
+    // Each kind of fault, put into the shipped content, is named with its mission.
+    In<CountDown>(8, "CountDown")->CountDown_Text = nullptr;
+    AIController* thug = In<AIController>(4, "Thug2");
+    ASSERT_NE(thug, nullptr);
+    thug->OnDead = sky::SceneEvent{};
+    In<TriggerEvents>(0, "Goal")->transform().SetPosition({0, 30, 66});  // inside the clock tower
+    Mission(3).Level_Failed.AddPersistentListener({sky::Ref<sky::Object>(&missions()->gameObject()), "ActivityManager", "FinishHim", {}});
+    Mission(0).LevelObjective = "Steal the <b>car</b> of the gunmen.";
+    const auto broken = autoplay::CheckMissionWiring(*world);
+    EXPECT_TRUE(Has(broken, "Mission8 (level 8): the countdown on CountDown has no label")) << Joined(broken);
+    EXPECT_TRUE(Has(broken, "Mission4 (level 4): the enemy counter Thugs expects 3 enemies but only 2 report")) << Joined(broken);
+    EXPECT_TRUE(Has(broken, "Mission0 (level 0): the goal Goal at (0.0, 30.0, 66.0) is not on the navigation mesh")) << Joined(broken);
+    EXPECT_TRUE(Has(broken, "Mission3 (level 3): Mission3 Activity.Level_Failed calls 'FinishHim' on ActivityManager")) << Joined(broken);
+    const auto lies = autoplay::CheckObjectives(*world);
+    EXPECT_TRUE(Has(lies, "Mission0 (level 0): the objective mentions \"car\"")) << Joined(lies);
+    EXPECT_TRUE(Has(lies, "Mission0 (level 0): the objective mentions \"gunmen\"")) << Joined(lies);
+}
+
+// A timed level won at its goal with time left stays won: its countdown stops, running it out
+// fails nothing, and the level reports one result.
+TEST_F(ShippedMissionsTest, ATimedLevelWonWithTimeLeftStaysWonForTheWholeCountdown) {
+    for (int level : {8, 9}) {
+        SCOPED_TRACE(level);
+        LoadLevel(level);
+        UiManager* hud = UiManager::Instance();
+        ASSERT_NE(hud, nullptr);
+        hud->AcceptObjective();
+        CountDown* clock = In<CountDown>(level, "CountDown");
+        ASSERT_NE(clock, nullptr);
+        RealSeconds(2);
+        ASSERT_TRUE(clock->IsCountDown);
+        missions()->CurrentActivityComplete();  // the goal reached
+        RealSeconds(clock->CountDown_Time + 2);
+        EXPECT_FALSE(clock->IsCountDown) << "a won level stops its countdown";
+        EXPECT_TRUE(hud->LevelCompletePanel->activeSelf());
+        EXPECT_FALSE(hud->LevelFailPanel->activeSelf());
+        // Running the clock out or dying after the win changes nothing either.
+        missions()->CurrentActivityFailed();
+        EXPECT_FALSE(hud->LevelFailPanel->activeSelf());
+    }
+    EXPECT_EQ(LevelEvents("LevelComplete_Mode0"), (std::vector<std::string>{"8", "9"}));
+    EXPECT_TRUE(LevelEvents("LevelFailed_Mode0").empty());
+}
+
+}  // namespace
+}  // namespace skyline::test
