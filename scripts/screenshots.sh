@@ -72,8 +72,8 @@ run 1.5;  shot 09-level
 click HUD/HudCanvas/Hud/Pause
 run 0.4;  shot 10-pause
 click HUD/HudCanvas/PausePanel/Resume
-click HUD/HudCanvas/Hud/Info
-run 0.6;  shot 11-help
+click HUD/HudCanvas/Hud/Info  # the help button, once the objective is taken
+run 0.6;  shot 11-instruction
 run 4
 call HUD UiManager LevelFailed
 run 1.5;  noad; run 0.3; shot 12-level-failed
