@@ -41,6 +41,8 @@ std::shared_ptr<AnimatorController> Locomotion() {
     return ctl;
 }
 
+// state.range(1): 1 evaluates the pose after each step (what a rendered frame asks for), 0 steps
+// only (headless play: nothing reads the pose, so it is never evaluated).
 void BM_AnimatorStep(benchmark::State& state) {
     RegisterAnimationModule(Registry::Get());
     World world;
@@ -56,12 +58,12 @@ void BM_AnimatorStep(benchmark::State& state) {
     for (auto _ : state) {
         for (Animator* a : animators) {
             a->Step(1.0f / 60);
-            benchmark::DoNotOptimize(a->pose());
+            if (state.range(1)) benchmark::DoNotOptimize(a->pose());
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AnimatorStep)->Arg(1)->Arg(50)->Arg(200);
+BENCHMARK(BM_AnimatorStep)->ArgsProduct({{20, 200, 2000}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -49,6 +51,19 @@ void BM_BakeCity(benchmark::State& state) {
     state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_BakeCity)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same bake on one thread: what a player's machine busy with the game, or a 2-core CI
+// runner, sees.
+void BM_BakeCityOneThread(benchmark::State& state) {
+    World world(Quiet());
+    auto& nav = world.System<NavigationSystem>();
+    nav.SetCacheDirectory({});
+    nav.SetBakeThreads(1);
+    NavMeshBakeReport r;
+    for (auto _ : state) r = nav.Bake({}, City());
+    state.counters["tiles"] = r.tiles;
+}
+BENCHMARK(BM_BakeCityOneThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BakeCityFromCache(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "skyline-bench-navcache";
@@ -98,17 +113,22 @@ void BM_AgentUpdate(benchmark::State& state) {
         agents.push_back(a);
     }
     for (int i = 0; i < 30; ++i) city.nav.AnimationStep(1.0f / 60);  // plan everyone's first path
+    using Clock = std::chrono::steady_clock;
+    double stepping = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         city.nav.AnimationStep(1.0f / 60);
+        stepping += std::chrono::duration<double>(Clock::now() - t0).count();
         state.PauseTiming();
         for (NavMeshAgent* a : agents)
             if (!a->pathPending() && a->remainingDistance() < 0.5f) a->SetDestination(city.RandomPoint(rng));
         state.ResumeTiming();
     }
     state.counters["agents"] = static_cast<double>(city.nav.activeAgentCount());
+    state.counters["us_per_agent"] = stepping / static_cast<double>(state.iterations()) / static_cast<double>(state.range(0)) * 1e6;
     for (GameObject* go : objects) city.world.DestroyImmediate(*go);
 }
-BENCHMARK(BM_AgentUpdate)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentUpdate)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_PathQuery(benchmark::State& state) {
     CityWorld& city = SharedCity();

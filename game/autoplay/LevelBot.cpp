@@ -520,6 +520,21 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     m_aimHealth = brawler ? brawler->health : -1;
     m_aimOff = SignedYaw(body->forward(), target->position() - pos);
     const Vector3 to = target->position() - pos;
+    // Holding out rather than winning: when hurt, run from the pack and let it string out.
+    auto* health = On<PlayerHealthManager>(body);
+    if (untilEnd && health && health->currentPlayerHealth < 45 && best < 6.0f) {
+        Vector3 away{0, 0, 0};
+        for (AIController* ai : group->GetComponentsInChildren<AIController>())
+            if (!ai->IsDeadTarget()) away += FlatDir(ai->transform().position(), pos);
+        if (sky::Vec::SqrMagnitude(away) > 1e-4f) {
+            const Vector3 dir = sky::Vec::Normalized(away);
+            const Vector3 ahead = pos + dir * 1.0f + Vector3{0, 0.5f, 0};
+            if (sky::Physics::Raycast(ahead, {0, -1, 0}, 2.5f)) {
+                SteerTowards(dir, 1.0f);
+                return Status::Running;
+            }
+        }
+    }
     // Knocked off the roof the fight is on: climb back up.
     if (to.y > 3.0f && character->m_IsGrounded) return Status::Fell;
     const float reach = shoot ? std::max(step.radius, 9.0f) : 1.05f;
@@ -548,8 +563,10 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         sky::Transform* muzzle = body->Find("Gun/BulletSpawnPos");
         const Vector3 line = target->position() - (muzzle ? muzzle->position() : pos);
         const float aimOff = SignedYaw(body->forward(), line);
-        if (std::fabs(aimOff) > 1.5f) {
-            SteerTowards(line, std::clamp(std::fabs(aimOff) / 60.0f, 0.08f, 0.3f));
+        // Half a metre either side of the target's middle still hits his body.
+        const float tolerance = std::max(1.0f, std::atan2(0.45f, sky::Vec::Magnitude(Flat(line))) * sky::Mathf::Rad2Deg);
+        if (std::fabs(aimOff) > tolerance) {
+            SteerTowards(line, std::clamp(std::fabs(aimOff) / 60.0f, 0.12f, 0.3f));
             m_hands.Release(KeyCode::LeftControl);
         } else if (now >= m_nextAttack) {
             m_hands.Hold(KeyCode::LeftControl);

@@ -78,6 +78,18 @@ public:
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     bool HasParameter(std::string_view name) const;
+    // The same by id: hash a name once (StringToHash, e.g. into a static) and pass the id every
+    // frame, which saves comparing names. An id no parameter has logs one warning per id.
+    static int StringToHash(std::string_view name);
+    void SetFloat(int id, float value);
+    void SetFloat(int id, float value, float dampTime, float deltaTime);
+    float GetFloat(int id) const;
+    void SetInteger(int id, int value);
+    int GetInteger(int id) const;
+    void SetBool(int id, bool value);
+    bool GetBool(int id) const;
+    void SetTrigger(int id);
+    void ResetTrigger(int id);
 
     // States -----------------------------------------------------------------------------------
     // layer -1: the first layer that has the state. A missing state logs a warning and leaves
@@ -135,13 +147,24 @@ private:
     void OpSetTrigger(std::string name) { SetTrigger(name); }
     void OpResetTrigger(std::string name) { ResetTrigger(name); }
     void OpPlay(std::string state) { Play(state); }
-    void Warn(std::string_view key, const std::string& message);
+    void Warn(std::string_view key, const std::string& message) const;
+    // The parameter's index after binding a controller assigned to the field directly, or -1
+    // (warned once) when there is no such parameter of that type.
     int Param(std::string_view name, AnimatorControllerParameterType type);
+    // The same lookup on the bound controller (getters never bind).
+    int FindParam(std::string_view name, AnimatorControllerParameterType type) const;
+    int Param(int id, AnimatorControllerParameterType type);
+    int FindParam(int id, AnimatorControllerParameterType type) const;
+    // Writes of a parameter by index (from one of the lookups above; -1 does nothing).
+    void SetFloatAt(int i, float value);
+    void SetFloatAt(int i, float value, float dampTime, float deltaTime);
+    void SetBoolAt(int i, bool value, std::string_view key);
     int ResolveLayer(std::string_view state, int layer, int& stateIndex);
     // Queues a cross-fade whose duration and offset are in seconds (fixed) or in state lengths.
     void QueueCrossFade(std::string_view state, float duration, int layer, float offset, bool fixed);
     void StepLayer(size_t li, float dt);
     void RunNotices();
+    void DriveProperties();
     Vector3 m_deltaPosition{0, 0, 0};
     Quaternion m_deltaRotation{1, 0, 0, 0};
     Vector3 m_velocity{0, 0, 0};

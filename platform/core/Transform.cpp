@@ -28,7 +28,9 @@ void Transform::Touch() {
 }
 
 void Transform::ReportChange() {
-    for (auto& system : gameObject().world().systems()) system->OnTransformChanged(*this);
+    // By index: a system may create another one while it looks.
+    auto& systems = gameObject().world().systems();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->OnTransformChanged(*this);
 }
 
 void Transform::AddSubtreeWatches(int delta) {

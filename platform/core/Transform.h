@@ -82,8 +82,9 @@ public:
     // AddWatch needs one RemoveWatch, before the transform is destroyed.
     void AddWatch();
     void RemoveWatch();
-    // Watches on this transform itself.
+    // Watches on this transform itself, and whether it or a descendant is watched.
     int watchCount() const { return static_cast<int>(m_watch); }
+    bool subtreeWatched() const { return m_subtreeWatch != 0; }
 
 private:
     friend class GameObject;

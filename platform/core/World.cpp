@@ -1,5 +1,6 @@
 #include "platform/core/World.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/detail/Scheduler.h"
 #include "platform/core/detail/TypeName.h"
 
@@ -142,6 +143,7 @@ void World::AddToList(int kind, Component& c) {
 void World::RemoveFromList(int kind, Component& c) {
     int32_t slot = c.m_listSlot[kind];
     if (slot < 0) return;
+    SKY_ASSERT(static_cast<size_t>(slot) < m_lists[kind].size() && m_lists[kind][static_cast<size_t>(slot)] == &c);
     m_lists[kind][static_cast<size_t>(slot)] = nullptr;
     c.m_listSlot[kind] = -1;
     ++m_listHoles[kind];

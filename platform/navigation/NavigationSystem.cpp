@@ -139,15 +139,12 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settings, s
     return Bake(s, geometry, cacheName);
 }
 
-NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn, const NavMeshGeometry& geometry,
-                                         std::string_view cacheName) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const NavMeshBuildSettings s = Checked(settingsIn);
-    const nav::VoxelConfig vc = nav::MakeVoxelConfig(s);
-    NavMeshBakeReport report;
-    m_owner = nullptr;
+// Bake steps ---------------------------------------------------------------------------------
 
-    // Triangles with a bad index or a non-finite corner are dropped with one error.
+namespace {
+
+// Triangles with a bad index or a non-finite corner are dropped with one error.
+std::vector<int> FilterTriangles(const NavMeshGeometry& geometry) {
     std::vector<int> tris;
     tris.reserve(geometry.indices.size());
     int dropped = 0;
@@ -165,21 +162,27 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
     if (dropped > 0)
         LogError("NavigationSystem: dropped " + std::to_string(dropped) +
                  " triangles with a bad vertex index or a non-finite vertex");
-    const int ntris = static_cast<int>(tris.size() / 3);
-    report.triangles = ntris;
-    const float* verts = nv > 0 ? &geometry.vertices[0].x : nullptr;
+    return tris;
+}
 
-    // Grid over the bounds of the referenced vertices.
-    Vector3 bmin(INFINITY), bmax(-INFINITY);
-    for (int i : tris) {
-        bmin = glm::min(bmin, geometry.vertices[i]);
-        bmax = glm::max(bmax, geometry.vertices[i]);
-    }
+// The tile grid over the bounds of the referenced vertices. A grid larger than a mesh can hold
+// is refused with an error and leaves no triangles.
+struct TileGrid {
+    Vector3 bmin{INFINITY}, bmax{-INFINITY};
     MeshLayout layout;
-    if (ntris > 0) {
-        layout.tilesX = std::max(1, static_cast<int>(std::ceil((bmax.x - bmin.x) / vc.tileWorld)));
-        layout.tilesZ = std::max(1, static_cast<int>(std::ceil((bmax.z - bmin.z) / vc.tileWorld)));
-        std::memcpy(layout.origin, F(bmin), sizeof layout.origin);
+};
+
+TileGrid PlanLayout(const NavMeshGeometry& geometry, std::vector<int>& tris, const nav::VoxelConfig& vc) {
+    TileGrid grid;
+    for (int i : tris) {
+        grid.bmin = glm::min(grid.bmin, geometry.vertices[i]);
+        grid.bmax = glm::max(grid.bmax, geometry.vertices[i]);
+    }
+    MeshLayout& layout = grid.layout;
+    if (!tris.empty()) {
+        layout.tilesX = std::max(1, static_cast<int>(std::ceil((grid.bmax.x - grid.bmin.x) / vc.tileWorld)));
+        layout.tilesZ = std::max(1, static_cast<int>(std::ceil((grid.bmax.z - grid.bmin.z) / vc.tileWorld)));
+        std::memcpy(layout.origin, F(grid.bmin), sizeof layout.origin);
     } else {
         layout.tilesX = layout.tilesZ = 1;
     }
@@ -195,6 +198,168 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
     }
     layout.maxTiles = 1 << Log2Ceil(static_cast<unsigned>(static_cast<int64_t>(layout.tilesX) * layout.tilesZ));
     layout.maxPolys = 1 << (22 - Log2Ceil(static_cast<unsigned>(layout.maxTiles)));
+    return grid;
+}
+
+// Reads the cache file; true when it holds tiles of the same layout (a damaged file is
+// reported and ignored).
+bool ReadCache(const std::filesystem::path& path, const MeshLayout& layout, CacheFile& cached, NavMeshBakeReport& report) {
+    if (path.empty()) return false;
+    std::string reason;
+    switch (nav::ReadCacheFile(path, cached, reason)) {
+        case nav::CacheRead::Loaded: return cached.layout == layout;
+        case nav::CacheRead::Missing: return false;
+        case nav::CacheRead::Damaged:
+            report.cacheRejected = true;
+            LogWarning("NavigationSystem: ignoring the damaged navigation cache " + path.string() + " (" + reason +
+                       "); rebuilding");
+            return false;
+    }
+    return false;
+}
+
+// One job per tile, with the triangles whose bounds (plus the border Recast needs) touch it.
+std::vector<nav::TileJob> BinTriangles(const NavMeshGeometry& geometry, const std::vector<int>& tris, const TileGrid& grid,
+                                       const nav::VoxelConfig& vc) {
+    const int tilesX = grid.layout.tilesX, tilesZ = grid.layout.tilesZ;
+    const Vector3 &bmin = grid.bmin, &bmax = grid.bmax;
+    std::vector<nav::TileJob> jobs(static_cast<size_t>(tilesX) * tilesZ);
+    for (int z = 0; z < tilesZ; ++z)
+        for (int x = 0; x < tilesX; ++x) {
+            nav::TileJob& j = jobs[static_cast<size_t>(z) * tilesX + x];
+            j.tx = x;
+            j.ty = z;
+            j.bmin[0] = bmin.x + x * vc.tileWorld;
+            j.bmin[1] = bmin.y;
+            j.bmin[2] = bmin.z + z * vc.tileWorld;
+            j.bmax[0] = j.bmin[0] + vc.tileWorld;
+            j.bmax[1] = bmax.y;
+            j.bmax[2] = j.bmin[2] + vc.tileWorld;
+        }
+    const int ntris = static_cast<int>(tris.size() / 3);
+    for (int t = 0; t < ntris; ++t) {
+        const Vector3& a = geometry.vertices[tris[t * 3]];
+        const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
+        const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
+        const Vector3 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
+        const int x0 = std::clamp(static_cast<int>(std::floor((lo.x - vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor((hi.x + vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
+        const int z0 = std::clamp(static_cast<int>(std::floor((lo.z - vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
+        const int z1 = std::clamp(static_cast<int>(std::floor((hi.z + vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) jobs[static_cast<size_t>(z) * tilesX + x].triangles.push_back(t);
+    }
+    return jobs;
+}
+
+// What the tile builder needs besides the jobs.
+struct TileInputs {
+    const NavMeshBuildSettings& settings;
+    const nav::VoxelConfig& vc;
+    const NavMeshGeometry& geometry;
+    const std::vector<int>& tris;
+    const MeshLayout& layout;
+    const nav::Hasher& settingsHash;
+    int threads;  // 0: the machine's hardware threads
+};
+
+// Every tile with triangles into result.tiles: reused from the cache when its key matches,
+// else built by Recast on a pool of threads (each tile is independent).
+void BuildTiles(const TileInputs& in, std::vector<nav::TileJob>& jobs, CacheFile* cached, CacheFile& result,
+                NavMeshBakeReport& report) {
+    std::map<std::pair<int, int>, CachedTile*> reusable;
+    if (cached)
+        for (CachedTile& ct : cached->tiles) reusable[{ct.x, ct.z}] = &ct;
+    struct Pending { nav::TileJob* job; uint64_t key; };
+    std::vector<Pending> toBuild;
+    for (nav::TileJob& j : jobs) {
+        if (j.triangles.empty()) continue;
+        nav::Hasher h = in.settingsHash;
+        h.Value(j.tx);
+        h.Value(j.ty);
+        h.Value(j.bmin);
+        h.Value(j.bmax);
+        for (int t : j.triangles)
+            for (int k = 0; k < 3; ++k) h.Value(in.geometry.vertices[in.tris[t * 3 + k]]);
+        const uint64_t key = h.Digest();
+        auto it = reusable.find({j.tx, j.ty});
+        if (it != reusable.end() && it->second->key == key) {
+            result.tiles.push_back(std::move(*it->second));
+            ++report.tilesFromCache;
+        } else {
+            toBuild.push_back({&j, key});
+        }
+    }
+
+    const float* verts = in.geometry.vertices.empty() ? nullptr : &in.geometry.vertices[0].x;
+    const int nv = static_cast<int>(in.geometry.vertices.size());
+    std::vector<nav::TileResult> built(toBuild.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < toBuild.size(); i = next++)
+            built[i] = nav::BuildTile(in.settings, in.vc, verts, nv, in.tris.data(), *toBuild[i].job, in.layout.maxPolys);
+    };
+    int threads = in.threads > 0 ? in.threads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, std::max(1, static_cast<int>(toBuild.size())));
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+    for (size_t i = 0; i < toBuild.size(); ++i) {
+        if (!built[i].error.empty())
+            LogError("NavigationSystem: tile (" + std::to_string(toBuild[i].job->tx) + ", " +
+                     std::to_string(toBuild[i].job->ty) + ") failed to build: " + built[i].error);
+        CachedTile ct;
+        ct.x = toBuild[i].job->tx;
+        ct.z = toBuild[i].job->ty;
+        ct.key = toBuild[i].key;
+        ct.data = std::move(built[i].data);
+        result.tiles.push_back(std::move(ct));
+    }
+    report.tilesBuilt = static_cast<int>(toBuild.size());
+}
+
+// The Detour mesh of the tiles; null when Detour cannot make one. addFailed: a tile was refused.
+std::unique_ptr<dtNavMesh, FreeNavMesh> AssembleMesh(const CacheFile& result, NavMeshBakeReport& report, bool& addFailed) {
+    std::unique_ptr<dtNavMesh, FreeNavMesh> mesh(dtAllocNavMesh());
+    dtNavMeshParams params{};
+    std::memcpy(params.orig, result.layout.origin, sizeof params.orig);
+    params.tileWidth = result.layout.tileWidth;
+    params.tileHeight = result.layout.tileHeight;
+    params.maxTiles = result.layout.maxTiles;
+    params.maxPolys = result.layout.maxPolys;
+    if (!mesh || dtStatusFailed(mesh->init(&params))) return nullptr;
+    addFailed = false;
+    for (const CachedTile& t : result.tiles) {
+        if (t.data.empty()) continue;
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
+        std::memcpy(data, t.data.data(), t.data.size());
+        if (dtStatusFailed(mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            addFailed = true;
+            continue;
+        }
+        ++report.tilesWithMesh;
+        const auto* header = reinterpret_cast<const dtMeshHeader*>(t.data.data());
+        report.polygons += header->polyCount;
+    }
+    return mesh;
+}
+
+}  // namespace
+
+NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn, const NavMeshGeometry& geometry,
+                                         std::string_view cacheName) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const NavMeshBuildSettings s = Checked(settingsIn);
+    const nav::VoxelConfig vc = nav::MakeVoxelConfig(s);
+    NavMeshBakeReport report;
+    m_owner = nullptr;
+
+    std::vector<int> tris = FilterTriangles(geometry);
+    report.triangles = static_cast<int>(tris.size() / 3);
+    const TileGrid grid = PlanLayout(geometry, tris, vc);
+    const MeshLayout& layout = grid.layout;
     report.tiles = layout.tilesX * layout.tilesZ;
     const int ntrisUsed = static_cast<int>(tris.size() / 3);
 
@@ -210,19 +375,7 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
     if (!m_cacheDirectory.empty() && ValidCacheName(cacheName))
         cachePath = m_cacheDirectory / (std::string(cacheName) + ".navmesh");
     CacheFile cached;
-    bool haveCached = false;
-    if (!cachePath.empty()) {
-        std::string reason;
-        switch (nav::ReadCacheFile(cachePath, cached, reason)) {
-            case nav::CacheRead::Loaded: haveCached = cached.layout == layout; break;
-            case nav::CacheRead::Missing: break;
-            case nav::CacheRead::Damaged:
-                report.cacheRejected = true;
-                LogWarning("NavigationSystem: ignoring the damaged navigation cache " + cachePath.string() + " (" +
-                           reason + "); rebuilding");
-                break;
-        }
-    }
+    const bool haveCached = ReadCache(cachePath, layout, cached, report);
 
     CacheFile result;
     result.meshKey = meshKey;
@@ -232,112 +385,17 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
         report.cacheLoaded = true;
         report.tilesFromCache = static_cast<int>(result.tiles.size());
     } else if (ntrisUsed > 0) {
-        // Bin triangles into the tiles their bounds (plus the border Recast needs) touch.
-        const int tilesX = layout.tilesX, tilesZ = layout.tilesZ;
-        std::vector<nav::TileJob> jobs(static_cast<size_t>(tilesX) * tilesZ);
-        for (int z = 0; z < tilesZ; ++z)
-            for (int x = 0; x < tilesX; ++x) {
-                nav::TileJob& j = jobs[static_cast<size_t>(z) * tilesX + x];
-                j.tx = x;
-                j.ty = z;
-                j.bmin[0] = bmin.x + x * vc.tileWorld;
-                j.bmin[1] = bmin.y;
-                j.bmin[2] = bmin.z + z * vc.tileWorld;
-                j.bmax[0] = j.bmin[0] + vc.tileWorld;
-                j.bmax[1] = bmax.y;
-                j.bmax[2] = j.bmin[2] + vc.tileWorld;
-            }
-        for (int t = 0; t < ntrisUsed; ++t) {
-            const Vector3& a = geometry.vertices[tris[t * 3]];
-            const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
-            const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
-            const Vector3 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
-            const int x0 = std::clamp(static_cast<int>(std::floor((lo.x - vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
-            const int x1 = std::clamp(static_cast<int>(std::floor((hi.x + vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
-            const int z0 = std::clamp(static_cast<int>(std::floor((lo.z - vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
-            const int z1 = std::clamp(static_cast<int>(std::floor((hi.z + vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
-            for (int z = z0; z <= z1; ++z)
-                for (int x = x0; x <= x1; ++x) jobs[static_cast<size_t>(z) * tilesX + x].triangles.push_back(t);
-        }
-
-        // Tile keys; tiles whose key is in a readable cache are reused.
-        std::map<std::pair<int, int>, CachedTile*> reusable;
-        if (haveCached)
-            for (CachedTile& ct : cached.tiles) reusable[{ct.x, ct.z}] = &ct;
-        struct Pending { nav::TileJob* job; uint64_t key; };
-        std::vector<Pending> toBuild;
-        for (nav::TileJob& j : jobs) {
-            if (j.triangles.empty()) continue;
-            nav::Hasher h = settingsHash;
-            h.Value(j.tx);
-            h.Value(j.ty);
-            h.Value(j.bmin);
-            h.Value(j.bmax);
-            for (int t : j.triangles)
-                for (int k = 0; k < 3; ++k) h.Value(geometry.vertices[tris[t * 3 + k]]);
-            const uint64_t key = h.Digest();
-            auto it = reusable.find({j.tx, j.ty});
-            if (it != reusable.end() && it->second->key == key) {
-                result.tiles.push_back(std::move(*it->second));
-                ++report.tilesFromCache;
-            } else {
-                toBuild.push_back({&j, key});
-            }
-        }
-
-        // Recast on a pool of threads; each tile is independent.
-        std::vector<nav::TileResult> built(toBuild.size());
-        std::atomic<size_t> next{0};
-        auto worker = [&] {
-            for (size_t i = next++; i < toBuild.size(); i = next++)
-                built[i] = nav::BuildTile(s, vc, verts, nv, tris.data(), *toBuild[i].job, layout.maxPolys);
-        };
-        int threads = m_bakeThreads > 0 ? m_bakeThreads : static_cast<int>(std::thread::hardware_concurrency());
-        threads = std::clamp(threads, 1, std::max(1, static_cast<int>(toBuild.size())));
-        std::vector<std::thread> pool;
-        for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
-        worker();
-        for (auto& t : pool) t.join();
-        for (size_t i = 0; i < toBuild.size(); ++i) {
-            if (!built[i].error.empty())
-                LogError("NavigationSystem: tile (" + std::to_string(toBuild[i].job->tx) + ", " +
-                         std::to_string(toBuild[i].job->ty) + ") failed to build: " + built[i].error);
-            CachedTile ct;
-            ct.x = toBuild[i].job->tx;
-            ct.z = toBuild[i].job->ty;
-            ct.key = toBuild[i].key;
-            ct.data = std::move(built[i].data);
-            result.tiles.push_back(std::move(ct));
-        }
-        report.tilesBuilt = static_cast<int>(toBuild.size());
+        std::vector<nav::TileJob> jobs = BinTriangles(geometry, tris, grid, vc);
+        BuildTiles({s, vc, geometry, tris, layout, settingsHash, m_bakeThreads}, jobs, haveCached ? &cached : nullptr,
+                   result, report);
     }
 
-    // Assemble the Detour mesh.
-    std::unique_ptr<dtNavMesh, FreeNavMesh> mesh(dtAllocNavMesh());
-    dtNavMeshParams params{};
-    std::memcpy(params.orig, layout.origin, sizeof params.orig);
-    params.tileWidth = layout.tileWidth;
-    params.tileHeight = layout.tileHeight;
-    params.maxTiles = layout.maxTiles;
-    params.maxPolys = layout.maxPolys;
-    if (!mesh || dtStatusFailed(mesh->init(&params))) {
+    bool addFailed = false;
+    std::unique_ptr<dtNavMesh, FreeNavMesh> mesh = AssembleMesh(result, report, addFailed);
+    if (!mesh) {
         LogError("NavigationSystem: could not create the navigation mesh");
         m_impl->DropMesh();
         return report;
-    }
-    bool addFailed = false;
-    for (const CachedTile& t : result.tiles) {
-        if (t.data.empty()) continue;
-        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
-        std::memcpy(data, t.data.data(), t.data.size());
-        if (dtStatusFailed(mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
-            dtFree(data);
-            addFailed = true;
-            continue;
-        }
-        ++report.tilesWithMesh;
-        const auto* header = reinterpret_cast<const dtMeshHeader*>(t.data.data());
-        report.polygons += header->polyCount;
     }
     if (addFailed && (report.tilesFromCache > 0)) {
         // A cached tile Detour refuses means the cache cannot be trusted at all: start over

@@ -2,6 +2,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/packages/detail/ActiveSet.h"
 #include "platform/reflect/Registry.h"
 #ifdef SKY_HAS_PHYSICS
 #include "platform/physics/PhysicsWorld.h"
@@ -89,13 +90,20 @@ void TrafficSystem::Manage() {
     if (static_cast<int>(m_cars.size()) < maxCars) TrySpawn();
 }
 
+void TrafficLane::OnEnable() { world().System<detail::ActiveSet<TrafficLane>>().Add(*this); }
+void TrafficLane::OnDisable() {
+    if (auto* set = world().FindSystem<detail::ActiveSet<TrafficLane>>()) set->Remove(*this);
+}
+
 void TrafficSystem::TrySpawn() {
     if (carTemplates.empty()) return;
     std::vector<TrafficLane*> pool;
-    if (lanes.empty()) pool = world().FindObjectsOfType<TrafficLane>();
-    else
+    if (lanes.empty()) {
+        if (const auto* active = world().FindSystem<detail::ActiveSet<TrafficLane>>()) pool = active->items();
+    } else {
         for (const auto& l : lanes)
             if (l) pool.push_back(l.Get());
+    }
     // Lane points in the ring around the player, far enough not to pop up in view.
     struct Spot { TrafficLane* lane; int index; };
     std::vector<Spot> spots;

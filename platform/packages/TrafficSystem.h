@@ -21,6 +21,8 @@ public:
     bool loop = true;
     // Units per second.
     float speedLimit = 8;
+    void OnEnable() override;
+    void OnDisable() override;
     static void Reflect(TypeBuilder<TrafficLane>& t);
 };
 

@@ -367,10 +367,10 @@ float NavigationSystem::Impl::RemainingDistance(const NavMeshAgent& a) const {
 // The frame step
 
 void NavigationSystem::Impl::Step(float dt) {
-    // Agents may be disabled or destroyed by nothing here, but SetDestination may grow the
-    // crowd; iterate over a copy.
-    const std::vector<NavMeshAgent*> list = agents;
-    for (NavMeshAgent* a : list) {
+    // Nothing in the loop registers or unregisters agents (growing the crowd re-places them but
+    // keeps the list), so it walks the list itself.
+    for (size_t i = 0; i < agents.size(); ++i) {
+        NavMeshAgent* a = agents[i];
         if (!a->m_registered) continue;
         if (!EnsurePlaced(*a)) continue;
         dtCrowdAgent* ag = CrowdAgent(*a);

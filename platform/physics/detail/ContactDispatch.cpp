@@ -109,7 +109,15 @@ void PhysicsWorld::Impl::CollectPairs() {
 }
 
 void PhysicsWorld::Impl::DispatchEvents() {
-    DispatchState& d = dispatch;
+    // A callback may step the world again: that nested dispatch gets lists of its own.
+    DispatchState nested;
+    DispatchState& d = dispatching ? nested : dispatch;
+    struct Flag {
+        bool& flag;
+        bool was;
+        explicit Flag(bool& f) : flag(f), was(f) { flag = true; }
+        ~Flag() { flag = was; }
+    } inDispatch(dispatching);
     d.events.clear();
     d.contacts.clear();
     for (auto it = pairs.begin(); it != pairs.end();) {
@@ -117,6 +125,7 @@ void PhysicsWorld::Impl::DispatchEvents() {
         if (!s.seen) {
             d.events.push_back({PairEvent::Exit, it->first, s.trigger, s.a, s.b, 0, 0, Vector3(0)});
             it = pairs.erase(it);
+            ++pairsDropped;
             continue;
         }
         // Contacts are copied: a callback may end the pair (and free its state) mid-dispatch.
@@ -128,6 +137,7 @@ void PhysicsWorld::Impl::DispatchEvents() {
         ++it;
     }
     if (d.events.empty()) return;
+    d.dropsAtQueue = pairsDropped;
     // Sorted through a small index so the events themselves never move.
     d.order.resize(d.events.size());
     for (size_t i = 0; i < d.events.size(); ++i) d.order[i] = static_cast<uint32_t>(i);
@@ -140,19 +150,19 @@ void PhysicsWorld::Impl::DispatchEvents() {
     });
     for (uint32_t i : d.order) {
         const PairEvent& e = d.events[i];
-        Deliver(e, e.a, e.b, true);
-        Deliver(e, e.b, e.a, false);
+        Deliver(d, e, e.a, e.b, true);
+        Deliver(d, e, e.b, e.a, false);
     }
 }
 
 // Delivers one side of a pair event: every component of the collider's object, then of its
 // body's object when that is a different one, that may implement the notice.
-void PhysicsWorld::Impl::Deliver(const PairEvent& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool asA) {
+void PhysicsWorld::Impl::Deliver(DispatchState& d, const PairEvent& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
+                                 bool asA) {
     Collider* self = selfRef.Get();
     if (!self) return;
     const int kind = static_cast<int>(e.kind);
     const Component::ContactNotice notice = kNotices[e.trigger][kind];
-    DispatchState& d = dispatch;
     d.receivers.clear();
     GameObject* targets[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
@@ -184,6 +194,8 @@ void PhysicsWorld::Impl::Deliver(const PairEvent& e, const Ref<Collider>& selfRe
             collision.contacts.push_back(cp);
         }
     }
+    // The pair was present when its event was queued; only a drop since then can end it.
+    uint64_t dropsSeen = d.dropsAtQueue;
     // By index: a callback may add components, and receivers is the list being walked.
     for (size_t i = 0; i < d.receivers.size(); ++i) {
         Component* comp = d.receivers[i].Get();
@@ -192,7 +204,10 @@ void PhysicsWorld::Impl::Deliver(const PairEvent& e, const Ref<Collider>& selfRe
         // A pair dropped by an earlier callback of this dispatch (a collider disabled or
         // destroyed) gets nothing more.
         if (!selfRef.Get() || !self->isRegistered() || !other->isRegistered()) return;
-        if (e.kind != PairEvent::Exit && !pairs.count(e.key)) return;
+        if (e.kind != PairEvent::Exit && pairsDropped != dropsSeen) {
+            if (!pairs.count(e.key)) return;
+            dropsSeen = pairsDropped;
+        }
         world.Guard(comp, kNoticeNames[e.trigger][kind], [&] {
             if (e.trigger) {
                 if (e.kind == PairEvent::Enter) comp->OnTriggerEnter(*other);

@@ -147,6 +147,7 @@ struct DispatchState {
     std::vector<RawContact> contacts;
     std::vector<Ref<Component>> receivers;
     Collision collision;
+    uint64_t dropsAtQueue = 0;  // pairsDropped when the events were queued
 };
 
 struct PairState {
@@ -183,7 +184,10 @@ struct PhysicsWorld::Impl {
     uint32_t layerCollides[LayerMask::kLayerCount];
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
     std::unordered_map<detail::PairKey, detail::PairState, detail::PairKeyHash> pairs;
-    bool dispatching = false;
+    // Grows whenever a touching pair is dropped outside the step's own exit handling, so a
+    // dispatch knows when a callback may have ended the pair it is delivering.
+    uint64_t pairsDropped = 0;
+    bool dispatching = false;  // DispatchEvents is delivering (callbacks may step again)
 
     uint64_t lastSyncFrame = UINT64_MAX;
     bool dirty = true;
@@ -221,6 +225,7 @@ struct PhysicsWorld::Impl {
     void UpdateHeat(detail::ColliderProxy& p, bool changed);
     void MakeHot(detail::ColliderProxy& p);
     void MakeCold(detail::ColliderProxy& p);
+    void RemoveFromHot(detail::ColliderProxy& p);
     void Unlist(detail::ColliderProxy& p);
     void OnTransformChanged(Transform& changed);
     void SyncBody(detail::BodyProxy& b);
@@ -245,7 +250,7 @@ struct PhysicsWorld::Impl {
         return !ignoredPairs.empty() && ignoredPairs.count(a < b ? std::make_pair(a, b) : std::make_pair(b, a)) != 0;
     }
     // Whether two Bullet objects may collide at all now (broadphase and near phase).
-    bool ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b, bool nearPhase) const;
+    bool ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b) const;
     bool CollidersInteract(const detail::ColliderProxy& a, const detail::ColliderProxy& b) const;
     bool ReportsTriggers(QueryTriggerInteraction q) const {
         return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && owner.queriesHitTriggers);
@@ -260,7 +265,8 @@ struct PhysicsWorld::Impl {
     // pair gets no callbacks; flip: c0 is the pair's second collider.
     detail::PairState* PairFor(detail::ColliderProxy* c0, detail::ColliderProxy* c1, bool& flip, bool& trigger);
     void DispatchEvents();
-    void Deliver(const detail::PairEvent& e, const Ref<Collider>& self, const Ref<Collider>& other, bool asA);
+    void Deliver(detail::DispatchState& d, const detail::PairEvent& e, const Ref<Collider>& self, const Ref<Collider>& other,
+                 bool asA);
     detail::DispatchState dispatch;
 
     // Character controllers ------------------------------------------------------------------

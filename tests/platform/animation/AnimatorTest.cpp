@@ -229,6 +229,28 @@ TEST_F(AnimatorFixture, BadRequestsWarnAndChangeNothing) {
     EXPECT_EQ(CountLines(world, "'OnGround' is a bool, not a float"), 1);
 }
 
+// Ids are the names hashed once: they reach the same parameters, with the same checks.
+TEST_F(AnimatorFixture, ParameterIdsReachTheSameParametersAsNames) {
+    Animator& a = Make();
+    static const int kForward = Animator::StringToHash("Forward");
+    static const int kOnGround = Animator::StringToHash("OnGround");
+    a.SetFloat(kForward, 0.4f);
+    EXPECT_FLOAT_EQ(a.GetFloat("Forward"), 0.4f);
+    a.SetFloat("Forward", 0.7f);
+    EXPECT_FLOAT_EQ(a.GetFloat(kForward), 0.7f);
+    a.SetBool(kOnGround, false);
+    EXPECT_FALSE(a.GetBool("OnGround"));
+    a.SetFloat(kOnGround, 1);  // wrong type: refused as by name
+    EXPECT_EQ(CountLines(world, "'OnGround' is a bool, not a float"), 1);
+    const int unknown = Animator::StringToHash("Nope");
+    a.SetFloat(unknown, 1);
+    a.SetFloat(unknown, 2);
+    EXPECT_FLOAT_EQ(a.GetFloat(unknown), 0.0f);
+    EXPECT_EQ(CountLines(world, "no parameter has the id " + std::to_string(unknown)), 1) << "one warning per id";
+    EXPECT_EQ(Animator::StringToHash("Forward"), kForward) << "stable";
+    EXPECT_NE(kForward, kOnGround);
+}
+
 TEST_F(AnimatorFixture, PoseBlendsBoneTracksAndLayersOverrideOnlyWhatTheyAnimate) {
     Animator& a = Make();
     a.Step(0.01f);

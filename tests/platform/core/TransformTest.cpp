@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace sky {
 namespace {
 
@@ -131,6 +133,45 @@ TEST_F(TransformTest, VersionGrowsWithEveryChangeInTheChain) {
     Transform& fresh = world.CreateGameObject("Fresh").transform();
     child.SetParent(&fresh);
     EXPECT_GT(child.version(), v1) << "re-parenting under an older transform never goes back";
+}
+
+// Records which transforms the world reports as changed.
+class ChangeLog final : public Subsystem {
+public:
+    explicit ChangeLog(World&) {}
+    std::vector<const Transform*> changed;
+    void OnTransformChanged(Transform& t) override { changed.push_back(&t); }
+};
+
+TEST_F(TransformTest, WatchedSubtreesReportChangesOfThemselvesAndTheirAncestors) {
+    auto& log = world.System<ChangeLog>();
+    Transform& other = world.CreateGameObject("Other").transform();
+    auto changes = [&] {
+        auto out = log.changed;
+        log.changed.clear();
+        return out;
+    };
+    parent.SetPosition({1, 0, 0});
+    EXPECT_TRUE(changes().empty()) << "nothing watched";
+    child.AddWatch();
+    child.AddWatch();
+    parent.SetPosition({2, 0, 0});
+    child.SetLocalPosition({0, 1, 0});
+    other.SetPosition({3, 0, 0});
+    child.gameObject().SetLayer(4);
+    EXPECT_EQ(changes(), (std::vector<const Transform*>{&parent, &child, &child}));
+    child.SetParent(&other);  // the old parent is touched by the move, then the new chain counts
+    changes();
+    parent.SetPosition({5, 0, 0});
+    other.SetPosition({6, 0, 0});
+    EXPECT_EQ(changes(), (std::vector<const Transform*>{&other}));
+    child.RemoveWatch();
+    other.SetPosition({7, 0, 0});
+    EXPECT_EQ(changes().size(), 1u) << "one watch left";
+    child.RemoveWatch();
+    other.SetPosition({8, 0, 0});
+    child.SetPosition({1, 1, 1});
+    EXPECT_TRUE(changes().empty());
 }
 
 TEST_F(TransformTest, RotateInSelfAndWorldSpace) {

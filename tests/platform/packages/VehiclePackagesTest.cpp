@@ -95,6 +95,23 @@ TEST(HudNavigationTest, MarksTargetsWithTheirDistanceAndPinsHiddenOnesToTheBorde
     EXPECT_FALSE(behind.onScreen);
     EXPECT_EQ(behind.text, "32 m");
     EXPECT_NEAR(behind.screen.y, 40, 1) << "pinned to the bottom border";
+    // Elements keep the system's list themselves: disabled ones and those on inactive objects
+    // drop out, and come back in the same order.
+    HudNavigationElement* aheadElement = ahead.element.Get();
+    GameObject& behindObject = behind.element->gameObject();
+    aheadElement->SetEnabled(false);
+    hud->Refresh(1920, 1080);
+    ASSERT_EQ(hud->markers().size(), 1u);
+    EXPECT_EQ(hud->markers()[0].text, "32 m");
+    aheadElement->SetEnabled(true);
+    behindObject.SetActive(false);
+    hud->Refresh(1920, 1080);
+    ASSERT_EQ(hud->markers().size(), 1u);
+    EXPECT_EQ(hud->markers()[0].text, "40 m");
+    behindObject.SetActive(true);
+    hud->Refresh(1920, 1080);
+    ASSERT_EQ(hud->markers().size(), 2u);
+    EXPECT_EQ(hud->markers()[1].text, "32 m");
 }
 
 TEST(TrafficTest, SpawnsAroundThePlayerDrivesTheLaneAndRemovesFarCars) {

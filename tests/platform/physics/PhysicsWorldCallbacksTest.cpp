@@ -158,6 +158,34 @@ TEST_F(PhysicsTest, ContactCallbacksReachBothSidesWithContactPoints) {
     EXPECT_EQ(groundProbe.events.back(), "CollisionExit Ball");
 }
 
+// A callback may step the world again (a tool, a slow-motion effect): the nested dispatch must
+// not disturb the one that called it, and every pair still gets exactly one enter.
+class StepOnEnter final : public Component {
+public:
+    PhysicsWorld* physics = nullptr;
+    int enters = 0;
+    void OnCollisionEnter(const Collision&) override {
+        if (++enters == 1) physics->Simulate(0.02f);
+    }
+};
+
+TEST_F(PhysicsTest, ACallbackThatStepsTheWorldLeavesTheOuterDispatchIntact) {
+    BoxCollider& ground = Ground();
+    PhysicsProbe& groundProbe = Probe(ground.gameObject());
+    std::vector<PhysicsProbe*> probes;
+    for (int i = 0; i < 4; ++i) {
+        Rigidbody& ball = Ball("Ball" + std::to_string(i), {static_cast<float>(i) * 2, 0.5f, 0});
+        probes.push_back(&Probe(ball.gameObject()));
+        if (i == 0) ball.gameObject().AddComponent<StepOnEnter>()->physics = physics;
+    }
+    Steps(30);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "Ball" + std::to_string(i);
+        EXPECT_EQ(probes[static_cast<size_t>(i)]->events, (Events{"CollisionEnter Ground"})) << name;
+        EXPECT_EQ(groundProbe.Count("CollisionEnter " + name), 1) << name;
+    }
+}
+
 TEST_F(PhysicsTest, IgnoredPairsNeitherCollideNorReport) {
     BoxCollider& ground = Ground();
     Rigidbody& ball = Ball("Ball", {0, 1, 0});
