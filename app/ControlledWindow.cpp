@@ -25,6 +25,9 @@ namespace {
 class LineReader {
 public:
     explicit LineReader(std::istream& in) : m_state(std::make_shared<State>()) {
+        // Standard input is tied to standard output: each read would flush the answers from
+        // this thread while the main thread writes them, and an answer could go out twice.
+        in.tie(nullptr);
         m_thread = std::thread([state = m_state, &in] {
             std::string line;
             while (std::getline(in, line)) {

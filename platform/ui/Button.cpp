@@ -14,6 +14,6 @@ bool Button::Press() {
     return true;
 }
 
-void Button::Reflect(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick); }
+void Button::Reflect(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick).Field("hotkey", &Button::hotkey); }
 
 }  // namespace sky

@@ -2,6 +2,7 @@
 
 #include "platform/core/Transform.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
@@ -458,9 +459,11 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
 void UiSystem::LateStep() {
 #if SKY_HAS_INPUT
     std::vector<std::pair<TouchPad*, Rect>> pads;
+    std::vector<std::pair<Button*, Rect>> hotkeyed;
     Walk(
         m_canvases,
         [&](GameObject& go, const Rect& r, float k, float, bool) {
+            if (auto* b = go.GetComponent<Button>(); b && b->hotkey != 0 && b->isActiveAndEnabled()) hotkeyed.emplace_back(b, ToScreen(r, k));
             if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled())
                 if (GameObject* knob = j->knob.Get())
                     if (auto* rt = knob->GetComponent<RectTransform>()) rt->anchoredPosition = j->value() * j->movementRange;
@@ -475,6 +478,22 @@ void UiSystem::LateStep() {
         lookReachable = lookReachable || ControlAt(HitTest({rect.x + rect.width / 2, rect.y + rect.height / 2})) == pad;
     auto& input = m_world.System<InputSystem>();
     if (input.pointerCaptureAllowed() != lookReachable) input.SetPointerCaptureAllowed(lookReachable);
+
+    // Hotkeys: decided on the screen as it was at the press, so the pause button's Escape does
+    // not also reach the resume button of the panel it opens.
+    std::vector<Ref<Button>> press;
+    std::vector<int> keysTaken;
+    for (auto it = hotkeyed.rbegin(); it != hotkeyed.rend(); ++it) {
+        Button* b = it->first;
+        auto key = KeyCodeFromInt(b->hotkey);
+        if (!key || !input.GetKeyDown(*key) || std::find(keysTaken.begin(), keysTaken.end(), b->hotkey) != keysTaken.end()) continue;
+        const Rect& r = it->second;
+        if (SelectableAt({r.x + r.width / 2, r.y + r.height / 2}) != b || !b->IsInteractable()) continue;
+        keysTaken.push_back(b->hotkey);
+        press.emplace_back(b);
+    }
+    for (const Ref<Button>& b : press)
+        if (Button* button = b.Get()) m_world.Guard(button, "hotkey", [&] { button->Press(); });
 #endif
 }
 

@@ -4,14 +4,20 @@
 #include "FlowFixture.h"
 
 #include "platform/control/ObjectPath.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/sdk/AdTypes.h"
+#include "platform/sdk/ads/AdOverlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -205,9 +211,103 @@ TEST_P(LayeredTapTest, InPlayEveryControlAndHudButtonTakesItsOwnTapNotThePadBehi
     }
 }
 
-// 16:9 at the two common desktop sizes, 4:3, and a tall phone.
+TEST_P(LayeredTapTest, EnterAndEscapeWorkThePanelsFromTheKeyboard) {
+    auto& input = world->System<sky::InputSystem>();
+    auto key = [&](sky::KeyCode k) {
+        input.TapKey(k);
+        Frames(2);
+    };
+    auto up = [&](const char* panel) { return sky::control::FindObject(*world, std::string("HUD/HudCanvas/") + panel)->activeSelf(); };
+    ASSERT_TRUE(up("ObjectivePanel"));
+    key(sky::KeyCode::Return);
+    EXPECT_FALSE(up("ObjectivePanel")) << "Enter accepts the objective";
+    key(sky::KeyCode::Escape);
+    EXPECT_TRUE(up("PausePanel")) << "Escape pauses";
+    key(sky::KeyCode::Escape);
+    EXPECT_FALSE(up("PausePanel")) << "and resumes";
+    EXPECT_FLOAT_EQ(world->time.timeScale, 1.0f);
+}
+
+// Where the game's ads can sit, for both networks at one pixel per dp: the top banner (the
+// adaptive one as tall as the sandbox makes it) and the double banner at the top right while
+// playing, and with a held panel also the medium rectangle in either bottom corner.
+std::vector<std::pair<std::string, sky::Rect>> AdAreas(int w, int h, bool withMediumRectangles) {
+    using sky::sdk::AdFormat;
+    using sky::sdk::AdNetwork;
+    const int adaptive = std::clamp(static_cast<int>(std::lround(h * 0.15)), 50, 90);
+    struct View {
+        const char* name;
+        AdNetwork network;
+        AdFormat format;
+        int position, width, height;
+    };
+    std::vector<View> views = {
+        {"AdMob top banner", AdNetwork::AdMob, AdFormat::Banner, static_cast<int>(sky::admob::AdPosition::Top), w, adaptive},
+        {"AdMob top-right banner", AdNetwork::AdMob, AdFormat::Banner, static_cast<int>(sky::admob::AdPosition::TopRight), 320, 50},
+        {"MAX top banner", AdNetwork::Max, AdFormat::Banner, static_cast<int>(sky::max::BannerPosition::TopCenter), w, adaptive},
+        {"MAX top-right banner", AdNetwork::Max, AdFormat::Banner, static_cast<int>(sky::max::BannerPosition::TopRight), 320, 50},
+    };
+    if (withMediumRectangles)
+        for (auto [name, network, position] : {std::tuple{"AdMob MREC bottom-left", AdNetwork::AdMob, static_cast<int>(sky::admob::AdPosition::BottomLeft)},
+                                               std::tuple{"AdMob MREC bottom-right", AdNetwork::AdMob, static_cast<int>(sky::admob::AdPosition::BottomRight)},
+                                               std::tuple{"MAX MREC bottom-left", AdNetwork::Max, static_cast<int>(sky::max::AdViewPosition::BottomLeft)},
+                                               std::tuple{"MAX MREC bottom-right", AdNetwork::Max, static_cast<int>(sky::max::AdViewPosition::BottomRight)}})
+            views.push_back({name, network, AdFormat::MRec, position, 300, 250});
+    std::vector<std::pair<std::string, sky::Rect>> out;
+    for (const View& v : views) {
+        sky::sdk::BannerAdView b;
+        b.network = v.network;
+        b.format = v.format;
+        b.position = v.position;
+        b.width = v.width;
+        b.height = v.height;
+        auto r = sky::sdk::BannerScreenRect(b, w, h, 1.0f);
+        EXPECT_TRUE(r) << v.name;
+        if (r) out.emplace_back(v.name, *r);
+    }
+    return out;
+}
+
+TEST_P(LayeredTapTest, TheHudAndEveryHeldPanelKeepClearOfEveryAdArea) {
+    const auto [w, h] = GetParam();
+    const std::string hud = "HUD/HudCanvas/";
+    const std::vector<std::string> panels = {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"};
+    auto check = [&](const std::string& screen, bool heldPanel, const std::string& only) {
+        int checked = 0;
+        for (const Shown& s : Visible()) {
+            if (!only.empty() && !Under(s.path, only)) continue;  // a panel's own backdrop is meant to cover
+            if (only.empty() && !(Under(s.path, "HUD") || Under(s.path, "HeroControls") || Under(s.path, "Hero"))) continue;
+            if (only.empty() && s.path == "HeroControls/LookPad") continue;  // the invisible look area under everything
+            ++checked;
+            for (const auto& [ad, area] : AdAreas(w, h, heldPanel))
+                EXPECT_FALSE(Overlap(s.rect, area)) << w << "x" << h << " " << screen << ": " << s.path << " lies under the " << ad;
+        }
+        EXPECT_GT(checked, 3) << screen;
+    };
+    for (const std::string& p : panels) Show(hud + p, false);
+    check("playing", false, "");
+    // Nor does the HUD crowd a mission's countdown at the top centre.
+    Show("Missions/Mission1", true);
+    std::vector<Shown> countdown, mine;
+    for (const Shown& s : Visible()) {
+        if (Under(s.path, "Missions/Mission1/TimerCanvas")) countdown.push_back(s);
+        else if (Under(s.path, "HUD/HudCanvas/Hud") || Under(s.path, "Hero/HeroCanvas")) mine.push_back(s);
+    }
+    ASSERT_FALSE(countdown.empty());
+    for (const Shown& s : mine)
+        for (const Shown& c : countdown) {
+            EXPECT_FALSE(Overlap(s.rect, c.rect)) << w << "x" << h << ": " << s.path << " collides with " << c.path;
+        }
+    for (const std::string& panel : panels) {
+        for (const std::string& p : panels) Show(hud + p, p == panel);
+        check(panel, true, hud + panel);
+    }
+}
+
+// 16:9 at the two common desktop sizes, 4:3 at two sizes, and a tall phone.
 INSTANTIATE_TEST_SUITE_P(Screens, LayeredTapTest,
-                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{1440, 1080}, std::pair{2400, 1080}));
+                         ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{1440, 1080}, std::pair{1024, 768},
+                                           std::pair{2400, 1080}));
 
 }  // namespace
 }  // namespace skyline::test

@@ -146,6 +146,29 @@ TEST_F(PointerFixture, ThePointerMayBeCapturedForPlayOnlyWhileTheLookPadIsUncove
     EXPECT_FALSE(input.pointerCaptureAllowed());
 }
 
+TEST_F(PointerFixture, AHotkeyClicksTheTopmostUncoveredButtonOncePerPress) {
+    pause->hotkey = static_cast<int>(KeyCode::Escape);
+    pause->onClick.AddListener([this] { panel->SetActive(true); });
+    Button* resume = panel->transform().Find("Resume")->gameObject().GetComponent<Button>();
+    resume->hotkey = static_cast<int>(KeyCode::Escape);
+    resume->onClick.AddListener([this] { panel->SetActive(false); });
+    auto escape = [&] {
+        input.TapKey(KeyCode::Escape);
+        Frame();
+    };
+    escape();  // opens the panel, and the same press does not also close it
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(resumes, 0);
+    EXPECT_TRUE(panel->activeSelf());
+    escape();  // the pause button is covered now: only resume answers
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_FALSE(panel->activeSelf());
+    pause->interactable = false;
+    escape();
+    EXPECT_EQ(pauses, 1) << "not while it cannot respond";
+}
+
 // Takes every event over its area, like a full-screen ad.
 struct Cover final : UiLayer {
     void DrawLayer(UiDrawContext&) override {}
