@@ -60,7 +60,7 @@ noad
 # Shown once each: later pictures are of the game, not of ads.
 ads '"format":"interstitial","fill":"nofill"'
 ads '"format":"appopen","fill":"nofill"'
-run 1.5;  shot 06-selection
+run 4.5;  shot 06-selection
 click SelectionCanvas/Levels/Level1
 noad
 run 0.12; shot 07-loading
