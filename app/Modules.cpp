@@ -3,8 +3,8 @@
 #include "game/flow/FlowModule.h"
 #include "game/player/PlayerModule.h"
 #include "game/enemies/EnemiesModule.h"
-#include "game/city/CityModule.h"
 #include "game/audio/GameAudioModule.h"
+#include "game/city/CityModule.h"
 
 #include "monetisation/VantoraModule.h"
 #include "platform/physics/PhysicsModule.h"
@@ -41,8 +41,8 @@ void RegisterModules(Registry& registry) {
     skyline::RegisterPlayerModule(registry);
     skyline::RegisterFlowModule(registry);
     skyline::RegisterEnemiesModule(registry);
-    skyline::RegisterCityModule(registry);
     skyline::RegisterGameAudioModule(registry);
+    skyline::RegisterCityModule(registry);
 }
 
 }  // namespace sky::app

@@ -2,7 +2,8 @@
 # The screenshot gallery: runs the game in its window under Xvfb, drives it through the control
 # console and writes one PNG per scene and state into DIR (default build/screenshots):
 #   scripts/screenshots.sh [DIR]
-# SKYLINE (default build/app/skyline) names the program; SIZE (default 1280x720) the screen.
+# SKYLINE (default build/app/skyline) names the program; SIZE (default 1280x720) the screen;
+# DT (default 1/60) the frame step, which a quick check may raise to draw fewer frames.
 # Look at every picture before you ship a change to how the game looks or reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,8 @@ export SKYLINE_SETTINGS="$work/settings.db"
 requests=()
 req() { requests+=("$1"); }
 shot() { req "{\"op\":\"screenshot\",\"path\":\"$out/$1.png\"}"; }
-run() { req "{\"op\":\"run\",\"seconds\":$1}"; }
+dt=${DT:-0.0166667}
+run() { req "{\"op\":\"run\",\"seconds\":$1,\"dt\":$dt}"; }
 click() { req "{\"op\":\"click\",\"path\":\"$1\"}"; }
 call() {
   if [[ $# -ge 4 ]]; then req "{\"op\":\"call\",\"path\":\"$1\",\"component\":\"$2\",\"method\":\"$3\",\"arg\":$4}"
@@ -46,16 +48,19 @@ req '{"op":"settings","set":{"sandbox.consent.answer":"wait","sandbox.ads.closeD
 req '{"op":"sandbox","service":"consent","reset":true}'
 session settings --headless
 noad() { ads '"close":true'; }
-run 0.4;  shot 01-splash
+run 0.05; shot 01-splash
 run 1.2;  shot 02-consent
 req '{"op":"sandbox","service":"consent","respond":"accept"}'
 run 5;    shot 03-ad-appopen
 noad
-run 0.6;  shot 04-menu
+run 3;    shot 04-menu
 click MenuCanvas/Play
 run 0.8;  shot 05-ad-interstitial
 noad
-run 1.5;  shot 06-selection
+# Shown once each: later pictures are of the game, not of ads.
+ads '"format":"interstitial","fill":"nofill"'
+ads '"format":"appopen","fill":"nofill"'
+run 4.5;  shot 06-selection
 click SelectionCanvas/Levels/Level1
 noad
 run 0.12; shot 07-loading
@@ -67,13 +72,15 @@ run 1.5;  shot 09-level
 click HUD/HudCanvas/Hud/Pause
 run 0.4;  shot 10-pause
 click HUD/HudCanvas/PausePanel/Resume
-click HUD/HudCanvas/Hud/Info
-run 0.6;  shot 11-help
+click HUD/HudCanvas/Hud/Info  # the help button, once the objective is taken
+run 0.6;  shot 11-instruction
 run 4
 call HUD UiManager LevelFailed
 run 1.5;  noad; run 0.3; shot 12-level-failed
+call HUD UiManager Restart
+run 6
 call HUD UiManager LevelComplete 150
-run 1.5;  noad; run 0.3; shot 13-level-complete
+run 2.5;  noad; run 0.3; shot 13-level-complete
 click HUD/HudCanvas/LevelCompletePanel/DoubleReward
 run 1.5;  shot 14-ad-rewarded
 noad
@@ -85,13 +92,15 @@ call Vantora AddsCalling ShowBanner
 run 2;    shot 16-ad-banner
 session flow
 
-# A street fight: the fourth mission, unlocked.
-req '{"op":"settings","set":{"UnlockedLevels":9,"Activity":3}}'
-req '{"op":"load","scene":"GamePlay"}'
-run 3
-click HUD/HudCanvas/ObjectivePanel/Accept
-run 6;    shot 17-fight
-session fight --scene Splash
+# A fight: the yard's two gunmen open fire as the hero closes in, shooting back.
+run 2
+req '{"op":"axis","name":"Vertical","value":1}'
+run 1.2
+req '{"op":"axis","name":"Vertical","value":0}'
+req '{"op":"key","key":"LeftControl","action":"down"}'
+run 0.6;  shot 17-fight
+req '{"op":"key","key":"LeftControl","action":"up"}'
+session fight --scene Yard
 
 # The test district: the hero on foot, on a rooftop after a zip, and at the wheel.
 run 1.5;  shot 18-test-district

@@ -87,7 +87,7 @@ TEST_P(LayoutTest, HudPanelsKeepClearOfTheBannerTheInstructionBarAndTheCountdown
     const std::string hud = "HUD/HudCanvas/";
     const std::vector<std::string> panels = {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"};
     // A mission with a countdown, its timer up, and an instruction showing.
-    Show("Missions/Mission1", true);
+    Show("Missions/Mission6", true);
     for (const std::string& p : panels) Show(hud + p, false);
     Show(hud + "InstructionPanel", true);
     ExpectClearOfBanner("playing");
@@ -95,7 +95,7 @@ TEST_P(LayoutTest, HudPanelsKeepClearOfTheBannerTheInstructionBarAndTheCountdown
     std::vector<Shown> behind;
     for (const Shown& s : Visible())
         if (Under(s.path, "HUD/HudCanvas/InstructionPanel") || s.path == "HUD/HudCanvas/InstructionPanel" ||
-            Under(s.path, "Missions/Mission1/TimerCanvas"))
+            Under(s.path, "Missions/Mission6/TimerCanvas"))
             behind.push_back(s);
     ASSERT_GE(behind.size(), 2u);
 
@@ -287,10 +287,10 @@ TEST_P(LayeredTapTest, TheHudAndEveryHeldPanelKeepClearOfEveryAdArea) {
     for (const std::string& p : panels) Show(hud + p, false);
     check("playing", false, "");
     // Nor does the HUD crowd a mission's countdown at the top centre.
-    Show("Missions/Mission1", true);
+    Show("Missions/Mission6", true);  // the ambush: a mission with a countdown
     std::vector<Shown> countdown, mine;
     for (const Shown& s : Visible()) {
-        if (Under(s.path, "Missions/Mission1/TimerCanvas")) countdown.push_back(s);
+        if (Under(s.path, "Missions/Mission6/TimerCanvas")) countdown.push_back(s);
         else if (Under(s.path, "HUD/HudCanvas/Hud") || Under(s.path, "Hero/HeroCanvas")) mine.push_back(s);
     }
     ASSERT_FALSE(countdown.empty());
