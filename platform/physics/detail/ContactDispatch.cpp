@@ -180,14 +180,20 @@ void PhysicsWorld::Impl::Deliver(DispatchState& d, const PairEvent& e, const Ref
     if (!self) return;
     const int kind = static_cast<int>(e.kind);
     const Component::ContactNotice notice = kNotices[e.trigger][kind];
-    d.receivers.clear();
+    // Written over the last delivery's list, as the events are: the same receivers step after
+    // step cost no reference count updates.
+    size_t receivers = 0;
     GameObject* targets[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
     for (GameObject* go : targets)
         if (go)
             for (const auto& c : go->components())
-                if (c->mayHandle(notice)) d.receivers.emplace_back(c.get());
-    if (d.receivers.empty()) return;
+                if (c->mayHandle(notice)) {
+                    if (receivers == d.receivers.size()) d.receivers.emplace_back(c.get());
+                    else d.receivers[receivers].Reset(c.get());
+                    ++receivers;
+                }
+    if (receivers == 0) return;
 
     Collision& collision = d.collision;
     if (!e.trigger) {
@@ -214,7 +220,7 @@ void PhysicsWorld::Impl::Deliver(DispatchState& d, const PairEvent& e, const Ref
     // The pair was present when its event was queued; only a drop since then can end it.
     uint64_t dropsSeen = d.dropsAtQueue;
     // By index: a callback may add components, and receivers is the list being walked.
-    for (size_t i = 0; i < d.receivers.size(); ++i) {
+    for (size_t i = 0; i < receivers; ++i) {
         Component* comp = d.receivers[i].Get();
         Collider* other = otherRef.Get();
         if (!comp || !other || !comp->IsAlive() || !comp->gameObject().activeInHierarchy()) continue;
