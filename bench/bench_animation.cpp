@@ -19,8 +19,10 @@ std::shared_ptr<AnimationClip> Clip(float length, float speed) {
     c->length = length;
     c->loop = true;
     c->rootPosition.keys = {{0, Vector3(0)}, {length, Vector3(0, 0, speed * length)}};
-    for (size_t b = 0; b < kBoneCount; ++b)
+    for (size_t b = 0; b < kBoneCount; ++b) {
         c->bones[b].keys = {{0, Quat::Euler(20, 0, 0)}, {length / 2, Quat::Euler(-20, 0, 0)}, {length, Quat::Euler(20, 0, 0)}};
+        c->bones[b].Bake();  // as the clip loader does
+    }
     c->events.push_back({length / 2, "Footstep", {}});
     return c;
 }

@@ -4,6 +4,7 @@
 #include "platform/reflect/SceneLoader.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sky {
 
@@ -16,6 +17,24 @@ template <class V> size_t FindSegment(const std::vector<Keyframe<V>>& keys, floa
     float span = keys[i + 1].time - keys[i].time;
     u = span > 0 ? (t - keys[i].time) / span : 1.0f;
     return i;
+}
+
+// glm::slerp's result to float rounding, for the pose's hot loop: sin((1-u)θ) comes from the
+// angle sum with the sine and cosine of uθ taken in one call, and sin θ from the cosine, so a
+// sample costs one acos and one sincos instead of an acos and three sines.
+Quaternion Slerp(const Quaternion& x, Quaternion y, float u) {
+    float c = glm::dot(x, y);
+    if (c < 0) {  // the short way round
+        y = -y;
+        c = -c;
+    }
+    if (c > 1 - glm::epsilon<float>()) return Quaternion(glm::mix(x.w, y.w, u), glm::mix(x.x, y.x, u), glm::mix(x.y, y.y, u), glm::mix(x.z, y.z, u));
+    const float angle = std::acos(c);
+    float s = 0, co = 0;
+    ::sincosf(u * angle, &s, &co);
+    const float w1 = s / std::sqrt((1 - c) * (1 + c));
+    const float w0 = co - c * w1;
+    return x * w0 + y * w1;
 }
 
 using detail::JsonReader;
@@ -55,6 +74,7 @@ void ReadRotationCurve(JsonReader& r, const nlohmann::json& j, float length, Rot
     // Neighbouring keys on the same hemisphere, so interpolation takes the short way.
     for (size_t i = 1; i < c.keys.size(); ++i)
         if (glm::dot(c.keys[i - 1].value, c.keys[i].value) < 0) c.keys[i].value = -c.keys[i].value;
+    c.Bake();
 }
 
 OpArg ReadEventArg(JsonReader& r, const nlohmann::json& j) {
@@ -83,7 +103,33 @@ Quaternion RotationCurve::Sample(float t) const {
     if (t >= keys.back().time) return keys.back().value;
     float u = 0;
     size_t i = FindSegment(keys, t, u);
-    return glm::slerp(keys[i].value, keys[i + 1].value, u);
+    const Quaternion& x = keys[i].value;
+    if (segments.size() + 1 != keys.size()) return Slerp(x, keys[i + 1].value, u);
+    const Segment& g = segments[i];
+    const Quaternion y = keys[i + 1].value * g.sign;
+    if (g.angle == 0) return Quaternion(glm::mix(x.w, y.w, u), glm::mix(x.x, y.x, u), glm::mix(x.y, y.y, u), glm::mix(x.z, y.z, u));
+    float s = 0, co = 0;
+    ::sincosf(u * g.angle, &s, &co);
+    const float w1 = s * g.invSin;
+    return x * (co - g.cos * w1) + y * w1;
+}
+
+void RotationCurve::Bake() {
+    segments.clear();
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        Segment g;
+        float c = glm::dot(keys[i].value, keys[i + 1].value);
+        if (c < 0) {
+            g.sign = -1;
+            c = -c;
+        }
+        g.cos = c;
+        if (!(c > 1 - glm::epsilon<float>())) {
+            g.angle = std::acos(c);
+            g.invSin = 1 / std::sqrt((1 - c) * (1 + c));
+        }
+        segments.push_back(g);
+    }
 }
 
 float FloatCurve::Sample(float t) const {

@@ -36,6 +36,18 @@ struct RotationCurve {
     std::vector<Keyframe<Quaternion>> keys;
     bool empty() const { return keys.empty(); }
     Quaternion Sample(float t) const;
+    // Works out each segment's angle once so a sample costs one sincos. The clip loader calls
+    // it; code that fills or changes `keys` calls it again afterwards (a curve whose key count
+    // no longer matches samples without it). Samples agree to float rounding either way.
+    void Bake();
+
+    struct Segment {
+        float cos = 1;       // of the angle between the two keys, after the short-way flip
+        float angle = 0;     // radians; 0 = keys too close, interpolated linearly
+        float invSin = 0;    // 1 / sin(angle)
+        float sign = 1;      // -1 when the second key is negated to take the short way
+    };
+    std::vector<Segment> segments;  // one per pair of neighbouring keys, from Bake
 };
 struct FloatCurve {
     std::vector<Keyframe<float>> keys;

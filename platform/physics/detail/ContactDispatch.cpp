@@ -118,12 +118,29 @@ void PhysicsWorld::Impl::DispatchEvents() {
         explicit Flag(bool& f) : flag(f), was(f) { flag = true; }
         ~Flag() { flag = was; }
     } inDispatch(dispatching);
-    d.events.clear();
     d.contacts.clear();
+    // Events are written over last step's: resting pairs come in the same order, and assigning
+    // a reference to the object it already holds skips the reference count's atomic updates.
+    size_t queued = 0;
+    auto queue = [&](PairEvent::Kind kind, const PairKey& key, const PairState& s, uint32_t first, uint32_t count, const Vector3& impulse) {
+        if (queued == d.events.size()) d.events.push_back({kind, key, s.trigger, s.a, s.b, first, count, impulse});
+        else {
+            PairEvent& e = d.events[queued];
+            e.kind = kind;
+            e.key = key;
+            e.trigger = s.trigger;
+            e.a = s.a;
+            e.b = s.b;
+            e.firstContact = first;
+            e.contactCount = count;
+            e.impulse = impulse;
+        }
+        ++queued;
+    };
     for (auto it = pairs.begin(); it != pairs.end();) {
         PairState& s = it->second;
         if (!s.seen) {
-            d.events.push_back({PairEvent::Exit, it->first, s.trigger, s.a, s.b, 0, 0, Vector3(0)});
+            queue(PairEvent::Exit, it->first, s, 0, 0, Vector3(0));
             it = pairs.erase(it);
             ++pairsDropped;
             continue;
@@ -131,11 +148,11 @@ void PhysicsWorld::Impl::DispatchEvents() {
         // Contacts are copied: a callback may end the pair (and free its state) mid-dispatch.
         const auto first = static_cast<uint32_t>(d.contacts.size());
         d.contacts.insert(d.contacts.end(), s.contacts.begin(), s.contacts.end());
-        d.events.push_back({s.fresh ? PairEvent::Enter : PairEvent::Stay, it->first, s.trigger, s.a, s.b, first,
-                            static_cast<uint32_t>(s.contacts.size()), s.impulse});
+        queue(s.fresh ? PairEvent::Enter : PairEvent::Stay, it->first, s, first, static_cast<uint32_t>(s.contacts.size()), s.impulse);
         s.fresh = false;
         ++it;
     }
+    d.events.erase(d.events.begin() + static_cast<std::ptrdiff_t>(queued), d.events.end());
     if (d.events.empty()) return;
     d.dropsAtQueue = pairsDropped;
     // Sorted through a small index so the events themselves never move.
@@ -163,14 +180,20 @@ void PhysicsWorld::Impl::Deliver(DispatchState& d, const PairEvent& e, const Ref
     if (!self) return;
     const int kind = static_cast<int>(e.kind);
     const Component::ContactNotice notice = kNotices[e.trigger][kind];
-    d.receivers.clear();
+    // Written over the last delivery's list, as the events are: the same receivers step after
+    // step cost no reference count updates.
+    size_t receivers = 0;
     GameObject* targets[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != targets[0]) targets[1] = &rb->gameObject();
     for (GameObject* go : targets)
         if (go)
             for (const auto& c : go->components())
-                if (c->mayHandle(notice)) d.receivers.emplace_back(c.get());
-    if (d.receivers.empty()) return;
+                if (c->mayHandle(notice)) {
+                    if (receivers == d.receivers.size()) d.receivers.emplace_back(c.get());
+                    else d.receivers[receivers].Reset(c.get());
+                    ++receivers;
+                }
+    if (receivers == 0) return;
 
     Collision& collision = d.collision;
     if (!e.trigger) {
@@ -182,22 +205,22 @@ void PhysicsWorld::Impl::Deliver(DispatchState& d, const PairEvent& e, const Ref
         const RawContact* contacts = d.contacts.data() + e.firstContact;
         Vector3 at = e.contactCount == 0 ? self->transform().position() : contacts[0].onA;
         collision.relativeVelocity = VelocityAt(*other, at) - VelocityAt(*self, at);
-        collision.contacts.clear();
+        // Filled in place: a point built aside and copied in stalls on its own fresh stores.
+        collision.contacts.resize(e.contactCount);
         for (uint32_t i = 0; i < e.contactCount; ++i) {
             const RawContact& rc = contacts[i];
-            ContactPoint cp;
+            ContactPoint& cp = collision.contacts[i];
             cp.point = asA ? rc.onB : rc.onA;
             cp.normal = asA ? rc.normal : -rc.normal;
             cp.separation = rc.separation;
             cp.thisCollider = self;
             cp.otherCollider = other;
-            collision.contacts.push_back(cp);
         }
     }
     // The pair was present when its event was queued; only a drop since then can end it.
     uint64_t dropsSeen = d.dropsAtQueue;
     // By index: a callback may add components, and receivers is the list being walked.
-    for (size_t i = 0; i < d.receivers.size(); ++i) {
+    for (size_t i = 0; i < receivers; ++i) {
         Component* comp = d.receivers[i].Get();
         Collider* other = otherRef.Get();
         if (!comp || !other || !comp->IsAlive() || !comp->gameObject().activeInHierarchy()) continue;

@@ -66,5 +66,35 @@ TEST(AnimatorControllerLoad, OverrideSharesTheControllerAnAnimatorPlays) {
     EXPECT_EQ(c.animationClips().size(), 6u);
 }
 
+// Bone tracks sample with their own interpolation (baked segment angles, or without a bake);
+// both must agree with glm::slerp, also across hemispheres and between near-equal keys.
+TEST(RotationCurveSample, MatchesSlerpBakedOrNot) {
+    const Quaternion a = Quat::Euler(10, 20, 30);
+    const Quaternion pairs[][2] = {
+        {a, Quat::Euler(-40, 5, 90)},
+        {a, -Quat::Euler(-40, 5, 90)},  // second key on the other hemisphere: the short way
+        {a, Quat::Euler(10.001f, 20, 30)},
+        {a, a},
+        {Quat::Identity(), Quat::Euler(179, 0, 0)},
+    };
+    for (const auto& p : pairs) {
+        RotationCurve c;
+        c.keys = {{0, p[0]}, {2, p[1]}};
+        for (bool baked : {false, true}) {
+            if (baked) c.Bake();
+            for (float t : {0.1f, 0.5f, 1.0f, 1.7f, 1.999f}) {
+                Quaternion want = glm::slerp(p[0], p[1], t / 2), got = c.Sample(t);
+                for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 2e-6f) << "baked " << baked << " t " << t;
+            }
+        }
+    }
+    RotationCurve stale;
+    stale.keys = {{0, a}, {1, Quat::Identity()}};
+    stale.Bake();
+    stale.keys.push_back({2, Quat::Euler(90, 0, 0)});  // changed after the bake: not used
+    Quaternion want = glm::slerp(Quat::Identity(), Quat::Euler(90, 0, 0), 0.5f), got = stale.Sample(1.5f);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 2e-6f);
+}
+
 }  // namespace
 }  // namespace sky::test
