@@ -78,7 +78,7 @@ void RenderSubmit(benchmark::State& state, int quality) {
         return;
     }
     RenderSystem& render = world.System<RenderSystem>();
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::Main(world);
     if (!camera) {
         state.SkipWithError("no main camera");
         return;

@@ -89,7 +89,7 @@ void AIController::Update() {
     if (isDead) return;
     FindPlayer();
     if (SliderCanvas)
-        if (Camera* camera = Camera::main()) SliderCanvas->transform().LookAt(camera->transform().position());
+        if (Camera* camera = Camera::Main(world())) SliderCanvas->transform().LookAt(camera->transform().position());
 
     switch (currentState) {
     case AIState::Idle:

@@ -1,6 +1,6 @@
 #include "platform/animation/AnimationClip.h"
 
-#include "platform/animation/detail/JsonReader.h"
+#include "platform/reflect/JsonReader.h"
 #include "platform/reflect/SceneLoader.h"
 
 #include <algorithm>
@@ -37,15 +37,13 @@ Quaternion Slerp(const Quaternion& x, Quaternion y, float u) {
     return x * w0 + y * w1;
 }
 
-using detail::JsonReader;
-
 // [t, a, b, c...]: a key of `n` values after the time.
 std::vector<float> ReadKey(JsonReader& r, const nlohmann::json& j, size_t n) {
     r.RequireArray(j);
     if (j.size() != n + 1) r.Fail("expected [time, " + std::to_string(n) + (n == 1 ? " value]" : " values]"));
     std::vector<float> out;
     for (size_t i = 0; i <= n; ++i) {
-        auto s = r.Enter(i);
+        auto atValue = r.Enter(i);
         out.push_back(r.Number(j[i]));
     }
     return out;
@@ -57,7 +55,7 @@ void ReadKeys(JsonReader& r, const nlohmann::json& j, size_t n, float length, st
     if (j.empty()) r.Fail("a curve needs at least one key");
     float last = -1;
     for (size_t i = 0; i < j.size(); ++i) {
-        auto s = r.Enter(i);
+        auto atKey = r.Enter(i);
         auto k = ReadKey(r, j[i], n);
         if (k[0] < 0 || k[0] > length + 1e-4f) r.Fail("key time " + std::to_string(k[0]) + " is outside the clip (0 to length)");
         if (k[0] <= last) r.Fail("key times must increase");
@@ -148,30 +146,30 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
     clip->path = file;
     clip->name = r.String(doc, "name", std::filesystem::path(file).stem().string());
     {
-        auto s = r.Enter("length");
+        auto atLength = r.Enter("length");
         clip->length = r.Number(r.Required(doc, "length"));
         if (!(clip->length > 0)) r.Fail("length must be above 0 seconds");
     }
     clip->loop = r.Bool(doc, "loop", false);
     const float len = clip->length;
     if (doc.contains("rootMotion")) {
-        auto s = r.Enter("rootMotion");
+        auto atRootMotion = r.Enter("rootMotion");
         const auto& rm = doc["rootMotion"];
         r.AllowKeys(rm, {"position", "rotation"});
         if (rm.contains("position")) {
-            auto s2 = r.Enter("position");
+            auto atPosition = r.Enter("position");
             ReadVectorCurve(r, rm["position"], len, clip->rootPosition);
         }
         if (rm.contains("rotation")) {
-            auto s2 = r.Enter("rotation");
+            auto atRotation = r.Enter("rotation");
             ReadRotationCurve(r, rm["rotation"], len, clip->rootRotation);
         }
     }
     if (doc.contains("bones")) {
-        auto s = r.Enter("bones");
+        auto atBones = r.Enter("bones");
         r.RequireObject(doc["bones"]);
         for (auto it = doc["bones"].begin(); it != doc["bones"].end(); ++it) {
-            auto s2 = r.Enter(it.key());
+            auto atBone = r.Enter(it.key());
             auto bone = BoneFromName(it.key());
             if (!bone) {
                 std::string known;
@@ -183,52 +181,52 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& doc
         }
     }
     if (doc.contains("rootOffset")) {
-        auto s = r.Enter("rootOffset");
+        auto atRootOffset = r.Enter("rootOffset");
         ReadVectorCurve(r, doc["rootOffset"], len, clip->rootOffset);
         clip->m_hasPose = true;
     }
     if (doc.contains("properties")) {
-        auto s = r.Enter("properties");
+        auto atProperties = r.Enter("properties");
         r.RequireArray(doc["properties"]);
         for (size_t i = 0; i < doc["properties"].size(); ++i) {
-            auto s2 = r.Enter(i);
+            auto atProperty = r.Enter(i);
             const auto& p = doc["properties"][i];
             r.AllowKeys(p, {"path", "component", "field", "keys"});
             PropertyCurve pc;
             pc.path = r.String(p, "path", "");
             {
-                auto s3 = r.Enter("component");
+                auto atComponent = r.Enter("component");
                 pc.component = r.String(r.Required(p, "component"));
             }
             {
-                auto s3 = r.Enter("field");
+                auto atField = r.Enter("field");
                 pc.field = r.String(r.Required(p, "field"));
             }
-            auto s3 = r.Enter("keys");
+            auto atKeys = r.Enter("keys");
             ReadKeys(r, r.Required(p, "keys"), 1, len, pc.curve.keys, [](const std::vector<float>& k) { return k[1]; });
             clip->properties.push_back(std::move(pc));
         }
     }
     if (doc.contains("events")) {
-        auto s = r.Enter("events");
+        auto atEvents = r.Enter("events");
         r.RequireArray(doc["events"]);
         for (size_t i = 0; i < doc["events"].size(); ++i) {
-            auto s2 = r.Enter(i);
+            auto atEvent = r.Enter(i);
             const auto& e = doc["events"][i];
             r.AllowKeys(e, {"time", "function", "arg"});
             AnimationEvent ev;
             {
-                auto s3 = r.Enter("time");
+                auto atTime = r.Enter("time");
                 ev.time = r.Number(r.Required(e, "time"));
                 if (ev.time < 0 || ev.time > len) r.Fail("event time is outside the clip (0 to length)");
             }
             {
-                auto s3 = r.Enter("function");
+                auto atFunction = r.Enter("function");
                 ev.function = r.String(r.Required(e, "function"));
                 if (ev.function.empty()) r.Fail("an event needs a function name");
             }
             if (e.contains("arg")) {
-                auto s3 = r.Enter("arg");
+                auto atArg = r.Enter("arg");
                 ev.argument = ReadEventArg(r, e["arg"]);
             }
             clip->events.push_back(std::move(ev));

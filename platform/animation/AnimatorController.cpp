@@ -1,8 +1,8 @@
 #include "platform/animation/AnimatorController.h"
 
 #include "platform/animation/AnimatorOverrideController.h"
-#include "platform/animation/detail/JsonReader.h"
 #include "platform/core/World.h"
+#include "platform/reflect/JsonReader.h"
 #include "platform/reflect/SceneLoader.h"
 
 #include <algorithm>
@@ -11,8 +11,6 @@
 #include <set>
 
 namespace sky {
-
-using detail::JsonReader;
 
 // Behaviour types ------------------------------------------------------------------------------
 
@@ -101,20 +99,17 @@ struct ControllerParser {
     }
 
     void Parameters(const nlohmann::json& j) {
-        r.RequireArray(j);
-        for (size_t i = 0; i < j.size(); ++i) {
-            auto s = r.Enter(i);
-            const auto& p = j[i];
+        r.ForEachElement(j, [&](const nlohmann::json& p, size_t) {
             r.AllowKeys(p, {"name", "type", "default"});
             AnimatorControllerParameter param;
             {
-                auto s2 = r.Enter("name");
+                auto atName = r.Enter("name");
                 param.name = r.String(r.Required(p, "name"));
                 if (param.name.empty()) r.Fail("a parameter needs a name");
                 if (ctl.FindParameter(param.name) >= 0) r.Fail("duplicate parameter '" + param.name + "'");
             }
             {
-                auto s2 = r.Enter("type");
+                auto atType = r.Enter("type");
                 std::string t = r.String(r.Required(p, "type"));
                 if (t == "float") param.type = AnimatorControllerParameterType::Float;
                 else if (t == "int") param.type = AnimatorControllerParameterType::Int;
@@ -123,7 +118,7 @@ struct ControllerParser {
                 else r.Fail("unknown parameter type '" + t + "' (float, int, bool, trigger)");
             }
             if (p.contains("default")) {
-                auto s2 = r.Enter("default");
+                auto atDefault = r.Enter("default");
                 switch (param.type) {
                     case AnimatorControllerParameterType::Float: param.defaultFloat = r.Number(p["default"]); break;
                     case AnimatorControllerParameterType::Int: param.defaultInt = r.Integer(p["default"]); break;
@@ -132,7 +127,7 @@ struct ControllerParser {
                 }
             }
             ctl.parameters.push_back(std::move(param));
-        }
+        });
     }
 
     std::shared_ptr<const AnimationClip> Clip(const nlohmann::json& j) {
@@ -153,54 +148,54 @@ struct ControllerParser {
         auto tree = std::make_shared<BlendTree>();
         std::string kind;
         {
-            auto s = r.Enter("blend");
+            auto atBlend = r.Enter("blend");
             kind = r.String(r.Required(j, "blend"));
         }
         if (kind == "1D") {
             tree->type = BlendTreeType::Simple1D;
-            auto s = r.Enter("parameter");
+            auto atParameter = r.Enter("parameter");
             tree->parameterX = Parameter(r.Required(j, "parameter"));
             if (ctl.parameters[tree->parameterX].type != AnimatorControllerParameterType::Float)
                 r.Fail("a blend parameter must be a float");
         } else if (kind == "2D") {
             tree->type = BlendTreeType::FreeformCartesian2D;
-            auto s = r.Enter("parameters");
+            auto atParameters = r.Enter("parameters");
             const auto& ps = r.Required(j, "parameters");
             if (!ps.is_array() || ps.size() != 2) r.Fail("expected two parameter names [x, y]");
             for (size_t i = 0; i < 2; ++i) {
-                auto s2 = r.Enter(i);
+                auto atParameter = r.Enter(i);
                 int p = Parameter(ps[i]);
                 if (ctl.parameters[p].type != AnimatorControllerParameterType::Float)
                     r.Fail("a blend parameter must be a float");
                 (i == 0 ? tree->parameterX : tree->parameterY) = p;
             }
         } else {
-            auto s = r.Enter("blend");
+            auto atBlend = r.Enter("blend");
             r.Fail("unknown blend type '" + kind + "' (1D, 2D)");
         }
-        auto s = r.Enter("children");
+        auto atChildren = r.Enter("children");
         const auto& children = r.Required(j, "children");
         r.RequireArray(children);
         if (children.empty()) r.Fail("a blend tree needs at least one child");
         for (size_t i = 0; i < children.size(); ++i) {
-            auto s2 = r.Enter(i);
+            auto atChild = r.Enter(i);
             const auto& c = children[i];
             r.AllowKeys(c, {"motion", "threshold", "position", "timeScale"});
             BlendTreeChild child;
             {
-                auto s3 = r.Enter("motion");
+                auto atMotion = r.Enter("motion");
                 child.motion = ReadMotion(r.Required(c, "motion"));
             }
             child.timeScale = r.Number(c, "timeScale", 1);
             if (!(child.timeScale > 0)) {
-                auto s3 = r.Enter("timeScale");
+                auto atTimeScale = r.Enter("timeScale");
                 r.Fail("timeScale must be above 0");
             }
             if (tree->type == BlendTreeType::Simple1D) {
-                auto s3 = r.Enter("threshold");
+                auto atThreshold = r.Enter("threshold");
                 child.threshold = r.Number(r.Required(c, "threshold"));
             } else {
-                auto s3 = r.Enter("position");
+                auto atPosition = r.Enter("position");
                 const auto& p = r.Required(c, "position");
                 if (!p.is_array() || p.size() != 2) r.Fail("expected [x, y]");
                 child.position = Vector2(r.Number(p[0]), r.Number(p[1]));
@@ -217,13 +212,13 @@ struct ControllerParser {
     void Condition(const nlohmann::json& j, AnimatorCondition& c) {
         r.AllowKeys(j, {"parameter", "mode", "threshold"});
         {
-            auto s = r.Enter("parameter");
+            auto atParameter = r.Enter("parameter");
             c.parameter = Parameter(r.Required(j, "parameter"));
         }
         auto type = ctl.parameters[c.parameter].type;
         std::string mode;
         {
-            auto s = r.Enter("mode");
+            auto atMode = r.Enter("mode");
             mode = r.String(r.Required(j, "mode"));
         }
         using M = AnimatorConditionMode;
@@ -235,7 +230,7 @@ struct ControllerParser {
         else if (mode == "equals") c.mode = M::Equals;
         else if (mode == "notEqual") c.mode = M::NotEqual;
         else {
-            auto s = r.Enter("mode");
+            auto atMode = r.Enter("mode");
             r.Fail("unknown condition mode '" + mode + "' (if, ifNot, greater, less, equals, notEqual)");
         }
         bool flag = c.mode == M::If || c.mode == M::IfNot;
@@ -243,15 +238,15 @@ struct ControllerParser {
                   (type == T::Float && (c.mode == M::Greater || c.mode == M::Less)) ||
                   (type == T::Int && !flag);
         if (!ok) {
-            auto s = r.Enter("mode");
+            auto atMode = r.Enter("mode");
             r.Fail("mode '" + mode + "' does not apply to the " + TypeName(type) + " parameter '" +
                    ctl.parameters[c.parameter].name + "'");
         }
         if (!flag) {
-            auto s = r.Enter("threshold");
+            auto atThreshold = r.Enter("threshold");
             c.threshold = r.Number(r.Required(j, "threshold"));
         } else if (j.contains("threshold")) {
-            auto s = r.Enter("threshold");
+            auto atThreshold = r.Enter("threshold");
             r.Fail("if and ifNot take no threshold");
         }
     }
@@ -263,17 +258,17 @@ struct ControllerParser {
         else
             r.AllowKeys(j, {"to", "conditions", "hasExitTime", "exitTime", "duration", "fixedDuration", "offset"});
         {
-            auto s = r.Enter("to");
+            auto atTo = r.Enter("to");
             std::string to = r.String(r.Required(j, "to"));
             auto it = std::find(stateNames.begin(), stateNames.end(), to);
             if (it == stateNames.end()) r.Fail("unknown state '" + to + "' in layer '" + layer.name + "'");
             t.destination = static_cast<int>(it - stateNames.begin());
         }
         if (j.contains("conditions")) {
-            auto s = r.Enter("conditions");
+            auto atConditions = r.Enter("conditions");
             r.RequireArray(j["conditions"]);
             for (size_t i = 0; i < j["conditions"].size(); ++i) {
-                auto s2 = r.Enter(i);
+                auto atCondition = r.Enter(i);
                 AnimatorCondition c;
                 Condition(j["conditions"][i], c);
                 t.conditions.push_back(c);
@@ -286,11 +281,11 @@ struct ControllerParser {
         t.offset = r.Number(j, "offset", 0);
         t.canTransitionToSelf = r.Bool(j, "canTransitionToSelf", false);
         if (t.duration < 0) {
-            auto s = r.Enter("duration");
+            auto atDuration = r.Enter("duration");
             r.Fail("duration must be 0 or more");
         }
         if (t.exitTime < 0) {
-            auto s = r.Enter("exitTime");
+            auto atExitTime = r.Enter("exitTime");
             r.Fail("exitTime must be 0 or more");
         }
         if (!t.hasExitTime && t.conditions.empty())
@@ -300,20 +295,20 @@ struct ControllerParser {
     void Behaviours(const nlohmann::json& j, AnimatorState& state) {
         r.RequireArray(j);
         for (size_t i = 0; i < j.size(); ++i) {
-            auto s = r.Enter(i);
+            auto atBehaviour = r.Enter(i);
             r.AllowKeys(j[i], {"type", "fields"});
             std::string type;
             {
-                auto s2 = r.Enter("type");
+                auto atType = r.Enter("type");
                 type = r.String(r.Required(j[i], "type"));
             }
             const StateBehaviourType* bt = FindStateBehaviourType(type);
             if (!bt) {
-                auto s2 = r.Enter("type");
+                auto atType = r.Enter("type");
                 r.Fail("unknown state behaviour '" + type + "'");
             }
-            auto s2 = r.Enter("fields");
-            LoadContext ctx(world, r.file() + " (" + r.pointer() + ")", [](std::string_view) -> GameObject* { return nullptr; });
+            auto atFields = r.Enter("fields");
+            LoadContext ctx(world, r.file() + " (" + r.jsonPath() + ")", [](std::string_view) -> GameObject* { return nullptr; });
             nlohmann::json fields = j[i].contains("fields") ? j[i]["fields"] : nlohmann::json::object();
             try {
                 state.behaviours.push_back(bt->read(fields, ctx));
@@ -328,7 +323,7 @@ struct ControllerParser {
         layer.name = r.String(j, "name", index == 0 ? "Base Layer" : "Layer " + std::to_string(index));
         layer.defaultWeight = r.Number(j, "weight", index == 0 ? 1.0f : 0.0f);
         const auto& states = [&]() -> const nlohmann::json& {
-            auto s = r.Enter("states");
+            auto atStates = r.Enter("states");
             const auto& st = r.Required(j, "states");
             r.RequireArray(st);
             if (st.empty()) r.Fail("a layer needs at least one state");
@@ -337,18 +332,18 @@ struct ControllerParser {
         // Names first: transitions may point at states further down.
         std::vector<std::string> names;
         for (size_t i = 0; i < states.size(); ++i) {
-            auto s = r.Enter("states");
-            auto s2 = r.Enter(i);
+            auto atStates = r.Enter("states");
+            auto atState = r.Enter(i);
             r.RequireObject(states[i]);
-            auto s3 = r.Enter("name");
+            auto atName = r.Enter("name");
             std::string n = r.String(r.Required(states[i], "name"));
             if (n.empty()) r.Fail("a state needs a name");
             if (std::find(names.begin(), names.end(), n) != names.end()) r.Fail("duplicate state '" + n + "'");
             names.push_back(n);
         }
         for (size_t i = 0; i < states.size(); ++i) {
-            auto s = r.Enter("states");
-            auto s2 = r.Enter(i);
+            auto atStates = r.Enter("states");
+            auto atState = r.Enter(i);
             const auto& sj = states[i];
             r.AllowKeys(sj, {"name", "tag", "speed", "speedParameter", "motion", "transitions", "behaviours"});
             AnimatorState st;
@@ -356,36 +351,36 @@ struct ControllerParser {
             st.tag = r.String(sj, "tag", "");
             st.speed = r.Number(sj, "speed", 1);
             if (sj.contains("speedParameter")) {
-                auto s3 = r.Enter("speedParameter");
+                auto atSpeedParameter = r.Enter("speedParameter");
                 st.speedParameter = Parameter(sj["speedParameter"]);
                 if (ctl.parameters[st.speedParameter].type != AnimatorControllerParameterType::Float)
                     r.Fail("a speed parameter must be a float");
             }
             if (sj.contains("motion") && !sj["motion"].is_null()) {
-                auto s3 = r.Enter("motion");
+                auto atMotion = r.Enter("motion");
                 st.motion = ReadMotion(sj["motion"]);
             }
             if (sj.contains("transitions")) {
-                auto s3 = r.Enter("transitions");
+                auto atTransitions = r.Enter("transitions");
                 r.RequireArray(sj["transitions"]);
                 for (size_t k = 0; k < sj["transitions"].size(); ++k) {
-                    auto s4 = r.Enter(k);
+                    auto atTransition = r.Enter(k);
                     AnimatorStateTransition t;
                     Transition(sj["transitions"][k], layer, false, names, t);
                     st.transitions.push_back(std::move(t));
                 }
             }
             if (sj.contains("behaviours")) {
-                auto s3 = r.Enter("behaviours");
+                auto atBehaviours = r.Enter("behaviours");
                 Behaviours(sj["behaviours"], st);
             }
             layer.states.push_back(std::move(st));
         }
         if (j.contains("anyState")) {
-            auto s = r.Enter("anyState");
+            auto atAnyState = r.Enter("anyState");
             r.RequireArray(j["anyState"]);
             for (size_t k = 0; k < j["anyState"].size(); ++k) {
-                auto s2 = r.Enter(k);
+                auto atAnyStateTransition = r.Enter(k);
                 AnimatorStateTransition t;
                 Transition(j["anyState"][k], layer, true, names, t);
                 layer.anyStateTransitions.push_back(std::move(t));
@@ -394,7 +389,7 @@ struct ControllerParser {
         {
             std::string def = j.contains("defaultState") ? std::string() : names.front();
             if (def.empty()) {
-                auto s = r.Enter("defaultState");
+                auto atDefaultState = r.Enter("defaultState");
                 def = r.String(j["defaultState"]);
                 if (layer.FindState(def) < 0) r.Fail("unknown state '" + def + "' in layer '" + layer.name + "'");
             }
@@ -405,15 +400,15 @@ struct ControllerParser {
     void Document(const nlohmann::json& doc) {
         r.AllowKeys(doc, {"parameters", "layers"});
         if (doc.contains("parameters")) {
-            auto s = r.Enter("parameters");
+            auto atParameters = r.Enter("parameters");
             Parameters(doc["parameters"]);
         }
-        auto s = r.Enter("layers");
+        auto atLayers = r.Enter("layers");
         const auto& layers = r.Required(doc, "layers");
         r.RequireArray(layers);
         if (layers.empty()) r.Fail("a controller needs at least one layer");
         for (size_t i = 0; i < layers.size(); ++i) {
-            auto s2 = r.Enter(i);
+            auto atLayer = r.Enter(i);
             AnimatorControllerLayer layer;
             Layer(layers[i], layer, i);
             if (ctl.FindLayer(layer.name) >= 0) r.Fail("duplicate layer '" + layer.name + "'");
@@ -444,7 +439,7 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromJson
     auto ov = std::make_shared<AnimatorOverrideController>();
     ov->path = file;
     {
-        auto s = r.Enter("controller");
+        auto atController = r.Enter("controller");
         std::string path = r.String(r.Required(doc, "controller"));
         std::string error;
         ov->baseController = loadController(path, error);
@@ -452,15 +447,15 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromJson
     }
     auto used = ov->baseController->animationClips();
     if (doc.contains("overrides")) {
-        auto s = r.Enter("overrides");
+        auto atOverrides = r.Enter("overrides");
         const auto& list = doc["overrides"];
         r.RequireArray(list);
         for (size_t i = 0; i < list.size(); ++i) {
-            auto s2 = r.Enter(i);
+            auto atOverride = r.Enter(i);
             r.AllowKeys(list[i], {"original", "clip"});
             const AnimationClip* original = nullptr;
             {
-                auto s3 = r.Enter("original");
+                auto atOriginal = r.Enter("original");
                 std::string path = r.String(r.Required(list[i], "original"));
                 auto norm = std::filesystem::path(path).lexically_normal();
                 for (const AnimationClip* c : used)
@@ -468,7 +463,7 @@ std::shared_ptr<AnimatorOverrideController> AnimatorOverrideController::FromJson
                 if (!original) r.Fail("clip '" + path + "' is not used by controller '" + ov->baseController->path + "'");
                 if (ov->overrides.count(original)) r.Fail("clip '" + path + "' is overridden twice");
             }
-            auto s3 = r.Enter("clip");
+            auto atClip = r.Enter("clip");
             std::string path = r.String(r.Required(list[i], "clip"));
             std::string error;
             auto clip = loadClip(path, error);

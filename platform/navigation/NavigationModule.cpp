@@ -1,5 +1,6 @@
 #include "platform/navigation/NavigationModule.h"
 
+#include "platform/control/ControlConsole.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
@@ -7,21 +8,15 @@
 #include "platform/navigation/detail/NavPathRequest.h"
 #include "platform/reflect/Registry.h"
 
-#if SKY_NAV_WITH_CONTROL
-#include "platform/control/ControlConsole.h"
-#endif
-
 namespace sky {
 
 void RegisterNavigationModule(Registry& registry) {
     registry.Register<NavMeshSurface>("NavMeshSurface");
     registry.Register<NavMeshAgent>("NavMeshAgent");
-#if SKY_NAV_WITH_CONTROL
     // Replaces any earlier registration, so calling this twice leaves one handler.
     ControlConsole::AddGlobalHandler("navpath", [](World& world, const nlohmann::json& request, nlohmann::json& answer) {
         answer = nav::AnswerNavPath(world, request);
     });
-#endif
 }
 
 }  // namespace sky

@@ -4,6 +4,7 @@
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/detail/DefaultGeometrySource.h"
+#include "platform/navigation/detail/DetourVector.h"
 #include "platform/navigation/detail/Hash.h"
 #include "platform/navigation/detail/NavMeshCache.h"
 #include "platform/navigation/detail/NavigationImpl.h"
@@ -26,6 +27,8 @@ namespace {
 
 using nav::CachedTile;
 using nav::CacheFile;
+using nav::DetourPoint;
+using nav::FromDetourPoint;
 using nav::MeshLayout;
 
 bool ValidCacheName(std::string_view name) {
@@ -81,8 +84,6 @@ int Log2Ceil(unsigned v) {
     return bits;
 }
 
-const float* F(const Vector3& v) { return &v.x; }
-Vector3 V(const float* f) { return {f[0], f[1], f[2]}; }
 
 // How far from the mesh a destination, warp or path end may be and still be moved onto it.
 const Vector3 kTargetExtents{4, 8, 4};
@@ -182,7 +183,7 @@ TileGrid PlanLayout(const NavMeshGeometry& geometry, std::vector<int>& tris, con
     if (!tris.empty()) {
         layout.tilesX = std::max(1, static_cast<int>(std::ceil((grid.bmax.x - grid.bmin.x) / vc.tileWorld)));
         layout.tilesZ = std::max(1, static_cast<int>(std::ceil((grid.bmax.z - grid.bmin.z) / vc.tileWorld)));
-        std::memcpy(layout.origin, F(grid.bmin), sizeof layout.origin);
+        std::memcpy(layout.origin, DetourPoint(grid.bmin), sizeof layout.origin);
     } else {
         layout.tilesX = layout.tilesZ = 1;
     }
@@ -474,8 +475,10 @@ bool NavigationSystem::Impl::Nearest(const Vector3& p, const Vector3& halfExtent
     ref = 0;
     if (!query) return false;
     float nearest[3];
-    if (dtStatusFailed(query->findNearestPoly(F(p), F(halfExtents), &filter, &ref, nearest)) || ref == 0) return false;
-    onMesh = V(nearest);
+    if (dtStatusFailed(query->findNearestPoly(DetourPoint(p), DetourPoint(halfExtents), &filter, &ref, nearest)) ||
+        ref == 0)
+        return false;
+    onMesh = FromDetourPoint(nearest);
     return true;
 }
 
@@ -515,21 +518,22 @@ bool NavigationSystem::CalculatePath(const Vector3& from, const Vector3& to, int
     thread_local std::vector<dtPolyRef> polys(kMaxPolys);
     thread_local std::vector<float> straight(static_cast<size_t>(kMaxPolys) * 3);
     int npolys = 0;
-    const dtStatus status = q->findPath(startRef, endRef, F(start), F(end), &filter, polys.data(), &npolys, kMaxPolys);
+    const dtStatus status =
+        q->findPath(startRef, endRef, DetourPoint(start), DetourPoint(end), &filter, polys.data(), &npolys, kMaxPolys);
     if (dtStatusFailed(status) || npolys == 0) return false;
     Vector3 goal = end;
     const bool partial = polys[npolys - 1] != endRef;
     if (partial) {
         float c[3];
-        if (dtStatusFailed(q->closestPointOnPoly(polys[npolys - 1], F(end), c, nullptr))) return false;
-        goal = V(c);
+        if (dtStatusFailed(q->closestPointOnPoly(polys[npolys - 1], DetourPoint(end), c, nullptr))) return false;
+        goal = FromDetourPoint(c);
     }
     int ncorners = 0;
-    if (dtStatusFailed(q->findStraightPath(F(start), F(goal), polys.data(), npolys, straight.data(), nullptr, nullptr,
-                                           &ncorners, kMaxPolys)))
+    if (dtStatusFailed(q->findStraightPath(DetourPoint(start), DetourPoint(goal), polys.data(), npolys,
+                                           straight.data(), nullptr, nullptr, &ncorners, kMaxPolys)))
         return false;
     path.corners.reserve(static_cast<size_t>(ncorners));
-    for (int i = 0; i < ncorners; ++i) path.corners.push_back(V(&straight[static_cast<size_t>(i) * 3]));
+    for (int i = 0; i < ncorners; ++i) path.corners.push_back(FromDetourPoint(&straight[static_cast<size_t>(i) * 3]));
     path.status = partial || dtStatusDetail(status, DT_PARTIAL_RESULT) ? NavMeshPathStatus::PathPartial
                                                                         : NavMeshPathStatus::PathComplete;
     return true;
@@ -553,7 +557,7 @@ NavMeshTriangulation NavigationSystem::Triangulate() const {
                                          ? &tile->verts[poly.verts[tri[k]] * 3]
                                          : &tile->detailVerts[(pd.vertBase + tri[k] - poly.vertCount) * 3];
                     out.indices.push_back(static_cast<int>(out.vertices.size()));
-                    out.vertices.push_back(V(v));
+                    out.vertices.push_back(FromDetourPoint(v));
                 }
             }
         }

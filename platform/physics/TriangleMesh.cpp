@@ -2,6 +2,7 @@
 
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/detail/AssetJson.h"
+#include "platform/reflect/JsonReader.h"
 #include "platform/reflect/LoadContext.h"
 
 #include <cmath>
@@ -28,66 +29,62 @@ bool TriangleMesh::Validate(std::string& error) const {
     return true;
 }
 
-std::shared_ptr<TriangleMesh> TriangleMesh::FromJson(const nlohmann::json& doc, std::string& error) {
-    if (!doc.is_object()) {
-        error = "/: expected an object with \"vertices\" and \"indices\"";
-        return nullptr;
-    }
+namespace {
+
+void ReadMesh(JsonReader& r, const nlohmann::json& doc, TriangleMesh& mesh) {
+    if (!doc.is_object()) r.Fail("expected an object with \"vertices\" and \"indices\"");
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "vertices" && it.key() != "indices") {
-            error = "/" + it.key() + ": unknown key";
-            return nullptr;
+            auto atUnknownKey = r.Enter(it.key());
+            r.Fail("unknown key");
         }
-    auto v = doc.find("vertices");
-    auto ix = doc.find("indices");
-    if (v == doc.end() || !v->is_array()) {
-        error = "/vertices: expected an array";
-        return nullptr;
+    for (const char* key : {"vertices", "indices"}) {
+        auto atArray = r.Enter(key);
+        if (!doc.contains(key) || !doc[key].is_array()) r.Fail("expected an array");
     }
-    if (ix == doc.end() || !ix->is_array()) {
-        error = "/indices: expected an array";
-        return nullptr;
+    const nlohmann::json& vertices = doc["vertices"];
+    const nlohmann::json& indices = doc["indices"];
+    {
+        auto atVertices = r.Enter("vertices");
+        if (!vertices.empty() && vertices[0].is_array()) {
+            r.ForEachElement(vertices, [&](const nlohmann::json& p, size_t) {
+                if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number())
+                    r.Fail("expected [x, y, z]");
+                mesh.vertices.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+            });
+        } else {
+            if (vertices.size() % 3 != 0) r.Fail("expected x, y, z for every vertex (a multiple of three numbers)");
+            r.ForEachElement(vertices, [&](const nlohmann::json& n, size_t) {
+                if (!n.is_number()) r.Fail("expected a number");
+            });
+            for (size_t i = 0; i < vertices.size(); i += 3)
+                mesh.vertices.emplace_back(vertices[i].get<float>(), vertices[i + 1].get<float>(),
+                                           vertices[i + 2].get<float>());
+        }
     }
-    auto mesh = std::make_shared<TriangleMesh>();
-    bool nested = !v->empty() && (*v)[0].is_array();
-    if (nested) {
-        for (size_t i = 0; i < v->size(); ++i) {
-            const auto& p = (*v)[i];
-            if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
-                error = "/vertices/" + std::to_string(i) + ": expected [x, y, z]";
-                return nullptr;
-            }
-            mesh->vertices.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
-        }
-    } else {
-        if (v->size() % 3 != 0) {
-            error = "/vertices: expected x, y, z for every vertex (a multiple of three numbers)";
-            return nullptr;
-        }
-        for (size_t i = 0; i < v->size(); ++i)
-            if (!(*v)[i].is_number()) {
-                error = "/vertices/" + std::to_string(i) + ": expected a number";
-                return nullptr;
-            }
-        for (size_t i = 0; i < v->size(); i += 3)
-            mesh->vertices.emplace_back((*v)[i].get<float>(), (*v)[i + 1].get<float>(), (*v)[i + 2].get<float>());
-    }
-    for (size_t i = 0; i < ix->size(); ++i) {
-        const auto& n = (*ix)[i];
-        if (!n.is_number_integer()) {
-            error = "/indices/" + std::to_string(i) + ": expected an integer";
-            return nullptr;
-        }
-        int64_t value = n.get<int64_t>();
-        if (value < 0 || value > INT32_MAX) {
-            error = "/indices/" + std::to_string(i) + ": " + std::to_string(value) + " is not a vertex";
-            return nullptr;
-        }
-        mesh->indices.push_back(static_cast<int>(value));
+    {
+        auto atIndices = r.Enter("indices");
+        r.ForEachElement(indices, [&](const nlohmann::json& n, size_t) {
+            if (!n.is_number_integer()) r.Fail("expected an integer");
+            const int64_t value = n.get<int64_t>();
+            if (value < 0 || value > INT32_MAX) r.Fail(std::to_string(value) + " is not a vertex");
+            mesh.indices.push_back(static_cast<int>(value));
+        });
     }
     std::string why;
-    if (!mesh->Validate(why)) {
-        error = "/: " + why;
+    if (!mesh.Validate(why)) r.Fail(why);
+}
+
+}  // namespace
+
+std::shared_ptr<TriangleMesh> TriangleMesh::FromJson(const nlohmann::json& doc, std::string& error) {
+    auto mesh = std::make_shared<TriangleMesh>();
+    // The file is named by the caller (LoadJsonAsset); the error starts at the JSON path.
+    JsonReader r("");
+    try {
+        ReadMesh(r, doc, *mesh);
+    } catch (const LoadError& e) {
+        error = (e.jsonPath().empty() ? "/" : e.jsonPath()) + ": " + e.message();
         return nullptr;
     }
     return mesh;

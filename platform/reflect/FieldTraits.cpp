@@ -274,7 +274,7 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
         auto o = l.find("op");
         if (o == l.end()) c.Fail("a listener needs \"op\"");
         {
-            auto s = c.Enter("op");
+            auto atOp = c.Enter("op");
             if (!o->is_string() || o->get_ref<const std::string&>().empty()) c.Fail("expected an operation name, " + Got(*o));
         }
         pending->op = o->get<std::string>();
@@ -283,7 +283,7 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
         if (auto k = l.find("component"); k != l.end()) {
             const TypeInfo* type = nullptr;
             {
-                auto s = c.Enter("component");
+                auto atComponent = c.Enter("component");
                 if (!k->is_string()) c.Fail("expected a component type name, " + Got(*k));
                 pending->component = k->get<std::string>();
                 type = registry.Find(pending->component);
@@ -291,7 +291,7 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
             }
             op = type->FindOperation(pending->op);
             if (!op) {
-                auto s = c.Enter("op");
+                auto atOp = c.Enter("op");
                 c.Fail("unknown operation '" + pending->op + "' on " + pending->component);
             }
         }
@@ -299,7 +299,7 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
         if (auto a = l.find("arg"); a != l.end()) {
             pending->arg = *a;
             if (a->is_object()) {
-                auto s = c.Enter("arg");
+                auto atArg = c.Enter("arg");
                 RequireKeys(*a, c, {"ref"});
                 auto r = a->find("ref");
                 if (r == a->end() || !r->is_string() || r->get_ref<const std::string&>().empty())
@@ -309,13 +309,13 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
                 if (op && op->arg != ArgKind::Object)
                     c.Fail("operation '" + pending->op + "' takes " + detail::ArgKindName(op->arg) + ", not an object");
                 // Deferred before the target so it is resolved by the time the listener is made.
-                auto rs = c.Enter("ref");
+                auto atRef = c.Enter("ref");
                 c.DeferReference(pending->argPath, [pending](GameObject& go) -> std::string {
                     pending->argObject.Reset(&go);
                     return {};
                 });
             } else if (op) {
-                auto s = c.Enter("arg");
+                auto atArg = c.Enter("arg");
                 OpArg tmp;
                 std::string error = detail::ArgFromJson(op->arg, *a, tmp);
                 if (!error.empty()) c.Fail("operation '" + pending->op + "': " + error);
@@ -324,7 +324,7 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
 
         std::string targetPath;
         {
-            auto s = c.Enter("target");
+            auto atTarget = c.Enter("target");
             if (!t->is_string() || t->get_ref<const std::string&>().empty()) c.Fail("expected an object path, " + Got(*t));
             targetPath = t->get<std::string>();
             c.DeferReference(targetPath, [event, pending](GameObject& go) -> std::string {

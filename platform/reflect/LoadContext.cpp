@@ -11,18 +11,6 @@ namespace sky {
 
 namespace {
 
-// RFC 6901 escaping of one reference token.
-std::string EscapePointerToken(const std::string& key) {
-    std::string out;
-    out.reserve(key.size());
-    for (char ch : key) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
-    }
-    return out;
-}
-
 const GameObject* ObjectOf(const Object* target) {
     if (!target) return nullptr;
     if (auto* go = dynamic_cast<const GameObject*>(target)) return go;
@@ -45,20 +33,9 @@ std::string PathBelow(const GameObject& go, const Transform* from) {
 }  // namespace
 
 LoadContext::LoadContext(World& world, std::string file, std::function<GameObject*(std::string_view)> resolve)
-    : m_world(world), m_file(std::move(file)), m_resolve(std::move(resolve)) {}
+    : JsonReader(std::move(file)), m_world(world), m_resolve(std::move(resolve)) {}
 
 Assets& LoadContext::assets() const { return m_world.assets(); }
-
-std::string LoadContext::jsonPath() const {
-    std::string path;
-    for (const auto& token : m_path) {
-        path += '/';
-        path += EscapePointerToken(token);
-    }
-    return path;
-}
-
-void LoadContext::Fail(const std::string& message) const { throw LoadError(m_file, jsonPath(), message); }
 
 void LoadContext::DeferReference(std::string path, std::function<std::string(GameObject&)> assign) {
     m_pending.push_back({std::move(path), jsonPath(), std::move(assign)});
@@ -71,9 +48,9 @@ void LoadContext::ResolveReferences() {
     pending.swap(m_pending);
     for (auto& p : pending) {
         GameObject* go = m_resolve ? m_resolve(p.path) : nullptr;
-        if (!go) throw LoadError(m_file, p.jsonPath, "unresolved reference '" + p.path + "': no object at that path");
+        if (!go) throw LoadError(file(), p.jsonPath, "unresolved reference '" + p.path + "': no object at that path");
         std::string error = p.assign(*go);
-        if (!error.empty()) throw LoadError(m_file, p.jsonPath, "reference '" + p.path + "': " + error);
+        if (!error.empty()) throw LoadError(file(), p.jsonPath, "reference '" + p.path + "': " + error);
     }
 }
 

@@ -61,24 +61,24 @@ public:
 
         std::string name = "GameObject";
         if (auto it = j.find("name"); it != j.end()) {
-            auto s = ctx.Enter("name");
+            auto atName = ctx.Enter("name");
             codec::ReadString(name, *it, ctx);
         }
         GameObject* go = NewObject(std::move(name), parent);
         ApplyObjectKeys(*go, j, ctx);
         if (auto it = j.find("components"); it != j.end()) {
-            auto s = ctx.Enter("components");
+            auto atComponents = ctx.Enter("components");
             codec::RequireArray(*it, ctx);
             for (size_t i = 0; i < it->size(); ++i) {
-                auto si = ctx.Enter(i);
+                auto atComponent = ctx.Enter(i);
                 BuildComponent(*go, (*it)[i], ctx);
             }
         }
         if (auto it = j.find("children"); it != j.end()) {
-            auto s = ctx.Enter("children");
+            auto atChildren = ctx.Enter("children");
             codec::RequireArray(*it, ctx);
             for (size_t i = 0; i < it->size(); ++i) {
-                auto si = ctx.Enter(i);
+                auto atChild = ctx.Enter(i);
                 BuildObject((*it)[i], ctx, go);
             }
         }
@@ -123,7 +123,7 @@ private:
     static void RequireKeys(const json& j, LoadContext& ctx, std::initializer_list<const char*> allowed) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; })) {
-                auto s = ctx.Enter(it.key());
+                auto atUnknownKey = ctx.Enter(it.key());
                 ctx.Fail("unknown key '" + it.key() + "'");
             }
         }
@@ -141,49 +141,49 @@ private:
     // name, tag, layer, active and transform, shared by plain objects and template instances.
     void ApplyObjectKeys(GameObject& go, const json& j, LoadContext& ctx) {
         if (auto it = j.find("name"); it != j.end()) {
-            auto s = ctx.Enter("name");
+            auto atName = ctx.Enter("name");
             std::string name;
             codec::ReadString(name, *it, ctx);
             go.SetName(std::move(name));
         }
         if (auto it = j.find("tag"); it != j.end()) {
-            auto s = ctx.Enter("tag");
+            auto atTag = ctx.Enter("tag");
             std::string tag;
             codec::ReadString(tag, *it, ctx);
             go.SetTag(std::move(tag));
         }
         if (auto it = j.find("layer"); it != j.end()) {
-            auto s = ctx.Enter("layer");
+            auto atLayer = ctx.Enter("layer");
             int64_t layer = 0;
             codec::ReadInt(layer, *it, ctx, 0, 31);
             go.SetLayer(static_cast<int>(layer));
         }
         if (auto it = j.find("transform"); it != j.end()) {
-            auto s = ctx.Enter("transform");
+            auto atTransform = ctx.Enter("transform");
             codec::RequireObject(*it, ctx);
             RequireKeys(*it, ctx, {"position", "rotation", "scale"});
             Transform& t = go.transform();
             if (auto p = it->find("position"); p != it->end()) {
-                auto sp = ctx.Enter("position");
+                auto atPosition = ctx.Enter("position");
                 Vector3 v;
                 FieldTraits<Vector3>::Read(v, *p, ctx);
                 t.SetLocalPosition(v);
             }
             if (auto r = it->find("rotation"); r != it->end()) {
-                auto sr = ctx.Enter("rotation");
+                auto atRotation = ctx.Enter("rotation");
                 Quaternion q;
                 codec::ReadQuaternion(q, *r, ctx);
                 t.SetLocalRotation(q);
             }
             if (auto sc = it->find("scale"); sc != it->end()) {
-                auto ss = ctx.Enter("scale");
+                auto atScale = ctx.Enter("scale");
                 Vector3 v;
                 FieldTraits<Vector3>::Read(v, *sc, ctx);
                 t.SetLocalScale(v);
             }
         }
         if (auto it = j.find("active"); it != j.end()) {
-            auto s = ctx.Enter("active");
+            auto atActive = ctx.Enter("active");
             bool active = true;
             codec::ReadBool(active, *it, ctx);
             go.SetActive(active);
@@ -197,7 +197,7 @@ private:
         if (t == j.end()) ctx.Fail("a component needs \"type\"");
         std::string typeName;
         {
-            auto s = ctx.Enter("type");
+            auto atType = ctx.Enter("type");
             codec::ReadString(typeName, *t, ctx);
             const TypeInfo* type = Registry::Get().Find(typeName);
             if (!type) ctx.Fail("unknown component type '" + typeName + "'");
@@ -206,17 +206,17 @@ private:
         }
         Component* comp = go.AddComponent(typeName);
         if (!comp) {
-            auto s = ctx.Enter("type");
+            auto atType = ctx.Enter("type");
             ctx.Fail("component type '" + typeName + "' could not be added to '" + go.name() + "'");
         }
         if (auto e = j.find("enabled"); e != j.end()) {
-            auto s = ctx.Enter("enabled");
+            auto atEnabled = ctx.Enter("enabled");
             bool enabled = true;
             codec::ReadBool(enabled, *e, ctx);
             comp->SetEnabled(enabled);
         }
         if (auto f = j.find("fields"); f != j.end()) {
-            auto s = ctx.Enter("fields");
+            auto atFields = ctx.Enter("fields");
             ReadFields(*comp, *comp->Type(), *f, ctx);
         }
     }
@@ -225,7 +225,7 @@ private:
         codec::RequireObject(fields, ctx);
         ctx.currentComponent = type.name;
         for (auto it = fields.begin(); it != fields.end(); ++it) {
-            auto s = ctx.Enter(it.key());
+            auto atField = ctx.Enter(it.key());
             const FieldInfo* field = type.FindField(it.key());
             if (!field) ctx.Fail("unknown field '" + it.key() + "' on " + type.name);
             field->codec.read(field->address(comp), it.value(), ctx);
@@ -238,7 +238,7 @@ private:
         RequireKeys(j, ctx, {"template", "name", "tag", "layer", "active", "transform", "overrides"});
         std::string path;
         {
-            auto s = ctx.Enter("template");
+            auto atTemplate = ctx.Enter("template");
             codec::ReadString(path, j["template"], ctx);
             std::string error;
             if (detail::ResolveTemplatePath(m_world, path, error).empty()) ctx.Fail(error);
@@ -262,15 +262,15 @@ private:
 
         ApplyObjectKeys(*root, j, ctx);
         if (auto o = j.find("overrides"); o != j.end()) {
-            auto s = ctx.Enter("overrides");
+            auto atOverrides = ctx.Enter("overrides");
             codec::RequireObject(*o, ctx);
             for (auto target = o->begin(); target != o->end(); ++target) {
-                auto st = ctx.Enter(target.key());
+                auto atTarget = ctx.Enter(target.key());
                 GameObject* go = FindBelow(*root, target.key());
                 if (!go) ctx.Fail("template '" + path + "' has no object at '" + target.key() + "'");
                 codec::RequireObject(target.value(), ctx);
                 for (auto comp = target->begin(); comp != target->end(); ++comp) {
-                    auto sc = ctx.Enter(comp.key());
+                    auto atComponent = ctx.Enter(comp.key());
                     const TypeInfo* type = Registry::Get().Find(comp.key());
                     if (!type) ctx.Fail("unknown component type '" + comp.key() + "'");
                     Component* found = nullptr;
@@ -331,16 +331,16 @@ StagedObjects BuildSceneInto(World& world, Scene& scene, const json& doc, const 
     codec::RequireObject(doc, ctx);
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects") {
-            auto s = ctx.Enter(it.key());
+            auto atUnknownKey = ctx.Enter(it.key());
             ctx.Fail("unknown key '" + it.key() + "'");
         }
     auto objects = doc.find("objects");
     if (objects == doc.end()) ctx.Fail("a scene needs \"objects\"");
     {
-        auto s = ctx.Enter("objects");
+        auto atObjects = ctx.Enter("objects");
         codec::RequireArray(*objects, ctx);
         for (size_t i = 0; i < objects->size(); ++i) {
-            auto si = ctx.Enter(i);
+            auto atObject = ctx.Enter(i);
             b.BuildObject((*objects)[i], ctx, nullptr);
         }
     }

@@ -18,11 +18,6 @@ Camera* Camera::Main(World& world) {
     return nullptr;
 }
 
-Camera* Camera::main() {
-    World* w = World::Current();
-    return w ? Main(*w) : nullptr;
-}
-
 int Camera::pixelWidth() const {
     const auto& s = world().System<Screen>();
     return std::max(1, static_cast<int>(std::lround(s.width() * Mathf::Clamp01(rect.z))));

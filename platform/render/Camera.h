@@ -33,8 +33,6 @@ public:
 
     // The first enabled, active camera tagged "MainCamera" in the world, or nullptr.
     static Camera* Main(World& world);
-    // Main() of the current world.
-    static Camera* main();
 
     int pixelWidth() const;
     int pixelHeight() const;

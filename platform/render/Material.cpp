@@ -1,5 +1,6 @@
 #include "platform/render/Material.h"
 #include "platform/core/JsonInput.h"
+#include "platform/reflect/JsonReader.h"
 
 namespace sky {
 
@@ -30,46 +31,54 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
     }
     return false;
 }
-}  // namespace
 
-std::shared_ptr<Material> Material::FromJson(
-    const nlohmann::json& doc, const std::function<std::shared_ptr<Texture>(const std::string&, std::string&)>& loadTexture,
-    std::string& error) {
-    if (!doc.is_object()) {
-        error = "/: a material is a JSON object";
-        return nullptr;
-    }
-    auto m = std::make_shared<Material>();
+void ReadMaterial(JsonReader& r, const nlohmann::json& doc,
+                  const std::function<std::shared_ptr<Texture>(const std::string&, std::string&)>& loadTexture,
+                  Material& m) {
+    if (!doc.is_object()) r.Fail("a material is a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const std::string& key = it.key();
         const auto& v = it.value();
+        auto atKey = r.Enter(key);
         if (key == "color" || key == "emission") {
-            if (!ReadColor(v, key == "color" ? m->color : m->emission)) {
-                error = "/" + key + ": expected [r, g, b(, a)] or \"#RRGGBB(AA)\"";
-                return nullptr;
-            }
+            if (!ReadColor(v, key == "color" ? m.color : m.emission)) r.Fail("expected [r, g, b(, a)] or \"#RRGGBB(AA)\"");
         } else if (key == "texture") {
-            if (!v.is_string()) { error = "/texture: expected a content path"; return nullptr; }
+            if (!v.is_string()) r.Fail("expected a content path");
             std::string why;
-            m->mainTexture = loadTexture ? loadTexture(v.get<std::string>(), why) : nullptr;
-            if (!m->mainTexture) { error = "/texture: " + (why.empty() ? std::string("cannot load") : why); return nullptr; }
+            m.mainTexture = loadTexture ? loadTexture(v.get<std::string>(), why) : nullptr;
+            if (!m.mainTexture) r.Fail(why.empty() ? std::string("cannot load") : why);
         } else if (key == "renderMode") {
             const auto& names = EnumNames<RenderMode>::names;
             bool ok = false;
             if (v.is_string())
                 for (size_t k = 0; k < std::size(names); ++k)
-                    if (v.get<std::string>() == names[k]) { m->renderMode = static_cast<RenderMode>(k); ok = true; }
-            if (!ok) { error = "/renderMode: expected Opaque, Transparent or Additive"; return nullptr; }
+                    if (v.get<std::string>() == names[k]) { m.renderMode = static_cast<RenderMode>(k); ok = true; }
+            if (!ok) r.Fail("expected Opaque, Transparent or Additive");
         } else if (key == "lit") {
-            if (!v.is_boolean()) { error = "/lit: expected true or false"; return nullptr; }
-            m->lit = v.get<bool>();
+            if (!v.is_boolean()) r.Fail("expected true or false");
+            m.lit = v.get<bool>();
         } else if (key == "name") {
-            if (!v.is_string()) { error = "/name: expected text"; return nullptr; }
-            m->name = v.get<std::string>();
+            if (!v.is_string()) r.Fail("expected text");
+            m.name = v.get<std::string>();
         } else {
-            error = "/" + key + ": unknown material key";
-            return nullptr;
+            r.Fail("unknown material key");
         }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Material> Material::FromJson(
+    const nlohmann::json& doc, const std::function<std::shared_ptr<Texture>(const std::string&, std::string&)>& loadTexture,
+    std::string& error) {
+    auto m = std::make_shared<Material>();
+    // The file is named by the caller; the error starts at the JSON path.
+    JsonReader r("");
+    try {
+        ReadMaterial(r, doc, loadTexture, *m);
+    } catch (const LoadError& e) {
+        error = (e.jsonPath().empty() ? "/" : e.jsonPath()) + ": " + e.message();
+        return nullptr;
     }
     return m;
 }

@@ -1,14 +1,13 @@
 #include "app/App.h"
 
 #include "DemoCounter.h"
-#include "SessionMatch.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace sky::test {
@@ -101,20 +100,6 @@ TEST_F(AppTest, FixedStepRunsRepeatExactly) {
     EXPECT_EQ(out.str(), first);
     EXPECT_EQ(Answers().at(0)["frame"], 50);
     EXPECT_NEAR(Answers().at(1)["realtimeSinceStartup"].get<double>(), 1.0, 1e-6) << "real time follows the frame step";
-}
-
-// The example session of docs/control-console.md, replayed against the fixture scene it names.
-TEST_F(AppTest, DocumentedExampleSessionAnswersAsDocumented) {
-    std::ifstream doc(SKYLINE_DOCS_DIR "/control-console.md");
-    ASSERT_TRUE(doc) << "docs/control-console.md is missing";
-    const auto [requests, expected] = ReadDocumentedSession(doc);
-    ASSERT_FALSE(expected.empty()) << "no ```session block in the document";
-    EXPECT_EQ(Run({"--headless", "--control", "--scene", "Demo"}, requests), 0) << err.str();
-    auto answers = Answers();
-    ASSERT_EQ(answers.size(), expected.size()) << out.str();
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(AnswerMatches(expected[i], answers[i])) << "answer " << i + 1 << "\n  documented: " << expected[i].dump()
-                                                            << "\n  actual:     " << answers[i].dump();
 }
 
 }  // namespace

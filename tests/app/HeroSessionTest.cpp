@@ -21,16 +21,18 @@ namespace fs = std::filesystem;
 TEST(HeroSessionTest, WalkthroughInTheTestDistrictAnswersAsDocumented) {
     std::ifstream doc(SKYLINE_DOCS_DIR "/hero.md");
     ASSERT_TRUE(doc) << "docs/hero.md is missing";
-    const auto [requests, expected] = ReadDocumentedSession(doc);
+    const auto [requests, expected, command] = ReadDocumentedSession(doc);
     ASSERT_FALSE(expected.empty()) << "no ```session block in docs/hero.md";
 
     const fs::path settings = fs::temp_directory_path() / ("skyline-hero-" + std::to_string(::getpid()) + ".db");
     fs::remove(settings);
     std::istringstream in(requests);
     std::ostringstream out, err;
-    const int code = app::RunSkyline({"--headless", "--control", "--scene", "TestDistrict", "--seed", "1", "--settings",
-                                      settings.string()},
-                                     in, out, err);
+    // The page's own command line, with a settings file of this run.
+    ASSERT_FALSE(command.empty()) << "no ./build/app/skyline command above the session in docs/hero.md";
+    std::vector<std::string> args = command;
+    args.insert(args.end(), {"--settings", settings.string()});
+    const int code = app::RunSkyline(args, in, out, err);
     fs::remove(settings);
     EXPECT_EQ(code, 0) << err.str();
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <istream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,19 +38,31 @@ inline bool AnswerMatches(const nlohmann::json& expected, const nlohmann::json& 
 
 // A document's first ```session block: "> " lines are the requests (one a line, in order),
 // "< " lines the answers it documents. Both are empty when the document has no such block.
+// `command` holds the arguments of the last "./build/app/skyline ..." line above the block
+// (split at spaces; the page's commands use no quoting), empty when there is none.
 struct DocumentedSession {
     std::string requests;
     std::vector<nlohmann::json> expected;
+    std::vector<std::string> command;
 };
 
 inline DocumentedSession ReadDocumentedSession(std::istream& doc) {
+    static const std::string kProgram = "./build/app/skyline";
     DocumentedSession s;
     std::string line;
     bool inSession = false;
     while (std::getline(doc, line)) {
         if (line == "```session") { inSession = true; continue; }
         if (inSession && line == "```") break;
-        if (!inSession) continue;
+        if (!inSession) {
+            const size_t at = line.find_first_not_of(' ');
+            if (at != std::string::npos && line.compare(at, kProgram.size() + 1, kProgram + " ") == 0) {
+                std::istringstream words(line.substr(at + kProgram.size()));
+                s.command.clear();
+                for (std::string word; words >> word;) s.command.push_back(word);
+            }
+            continue;
+        }
         if (line.rfind("> ", 0) == 0) s.requests += line.substr(2) + "\n";
         else if (line.rfind("< ", 0) == 0) s.expected.push_back(nlohmann::json::parse(line.substr(2)));
     }

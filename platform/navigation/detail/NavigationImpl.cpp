@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/detail/DetourVector.h"
 
 #include <DetourCommon.h>
 
@@ -15,8 +16,8 @@ namespace sky {
 
 namespace {
 
-const float* F(const Vector3& v) { return &v.x; }
-Vector3 V(const float* f) { return {f[0], f[1], f[2]}; }
+using nav::DetourPoint;
+using nav::FromDetourPoint;
 
 const Vector3 kTargetExtents{4, 8, 4};
 // A new destination this close to the current one slides the path's end instead of replanning
@@ -78,7 +79,8 @@ void NavigationSystem::Impl::RebuildCrowd(int capacity) {
     std::vector<Saved> saved;
     for (NavMeshAgent* a : agents) {
         const dtCrowdAgent* ag = CrowdAgent(*a);
-        saved.push_back({a, ag ? V(ag->npos) : a->transform().position() - Vector3(0, a->baseOffset, 0), ag != nullptr});
+        const Vector3 at = ag ? FromDetourPoint(ag->npos) : a->transform().position() - Vector3(0, a->baseOffset, 0);
+        saved.push_back({a, at, ag != nullptr});
         a->m_crowdIndex = -1;
         a->m_placementFailed = false;
     }
@@ -185,7 +187,7 @@ bool NavigationSystem::Impl::AddToCrowd(NavMeshAgent& a, const Vector3& onMesh) 
         RemoveFromCrowd(a);
     }
     const dtCrowdAgentParams params = ParamsFor(a, a.speed);
-    const int idx = crowd->addAgent(F(onMesh), &params);
+    const int idx = crowd->addAgent(DetourPoint(onMesh), &params);
     if (idx < 0) return false;
     a.m_crowdIndex = idx;
     a.m_placementFailed = false;
@@ -251,13 +253,13 @@ void NavigationSystem::Impl::ApplyTarget(NavMeshAgent& a, dtPolyRef ref, const V
     a.m_snappedTarget = q;
     a.m_snappedRef = ref;
     a.m_distanceValid = false;
-    const float shift = Vec::Distance(q, V(ag->targetPos));
+    const float shift = Vec::Distance(q, FromDetourPoint(ag->targetPos));
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && shift <= kRetargetDistance) {
         if (shift < 1e-6f) { a.m_targetDirty = false; return; }
         const dtQueryFilter* filter = crowd->getFilter(ag->params.queryFilterType);
-        ag->corridor.moveTargetPosition(F(q), query.get(), filter);
+        ag->corridor.moveTargetPosition(DetourPoint(q), query.get(), filter);
         const float* t = ag->corridor.getTarget();
-        if (dtVdist2D(t, F(q)) < 0.01f && std::fabs(t[1] - q.y) < 0.5f) {
+        if (dtVdist2D(t, DetourPoint(q)) < 0.01f && std::fabs(t[1] - q.y) < 0.5f) {
             ag->targetRef = ag->corridor.getLastPoly();
             dtVcopy(ag->targetPos, t);
             a.m_targetDirty = false;
@@ -268,7 +270,7 @@ void NavigationSystem::Impl::ApplyTarget(NavMeshAgent& a, dtPolyRef ref, const V
         a.m_targetDirty = true;
         return;
     }
-    crowd->requestMoveTarget(a.m_crowdIndex, ref, F(q));
+    crowd->requestMoveTarget(a.m_crowdIndex, ref, DetourPoint(q));
     a.m_targetDirty = false;
 }
 
@@ -299,11 +301,11 @@ void NavigationSystem::Impl::Move(NavMeshAgent& a, const Vector3& offset) {
     if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z)) return;
     if (!EnsurePlaced(a)) return;
     dtCrowdAgent* ag = CrowdAgent(a);
-    const Vector3 target = V(ag->npos) + offset;
-    ag->corridor.movePosition(F(target), query.get(), crowd->getFilter(ag->params.queryFilterType));
+    const Vector3 target = FromDetourPoint(ag->npos) + offset;
+    ag->corridor.movePosition(DetourPoint(target), query.get(), crowd->getFilter(ag->params.queryFilterType));
     dtVcopy(ag->npos, ag->corridor.getPos());
     a.m_distanceValid = false;
-    WriteTransform(a, V(ag->npos));
+    WriteTransform(a, FromDetourPoint(ag->npos));
 }
 
 void NavigationSystem::Impl::WriteTransform(NavMeshAgent& a, const Vector3& pos) {
@@ -342,7 +344,7 @@ float NavigationSystem::Impl::RemainingDistance(const NavMeshAgent& a) const {
     if (a.m_distanceValid) return a.m_distanceCache;
     float d = 0;
     if (IsPending(ag->targetState)) {
-        d = Vec::Distance(V(ag->npos), a.m_snappedTarget);
+        d = Vec::Distance(FromDetourPoint(ag->npos), a.m_snappedTarget);
     } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
         float straight[kMaxStraight * 3];
         int n = 0;
@@ -381,8 +383,9 @@ void NavigationSystem::Impl::Step(float dt) {
             const Vector3 now = a->transform().position();
             if (Vec::SqrMagnitude(now - a->m_writtenPosition) > 1e-8f) {
                 const Vector3 want = now - Vector3(0, a->baseOffset, 0);
-                if (Vec::Distance(want, V(ag->npos)) <= kFollowDistance) {
-                    ag->corridor.movePosition(F(want), query.get(), crowd->getFilter(ag->params.queryFilterType));
+                if (Vec::Distance(want, FromDetourPoint(ag->npos)) <= kFollowDistance) {
+                    ag->corridor.movePosition(DetourPoint(want), query.get(),
+                                              crowd->getFilter(ag->params.queryFilterType));
                     dtVcopy(ag->npos, ag->corridor.getPos());
                     a->m_distanceValid = false;
                 } else if (!Warp(*a, want, true)) {
@@ -445,7 +448,7 @@ void NavigationSystem::Impl::Step(float dt) {
         const dtCrowdAgent* ag = CrowdAgent(*a);
         if (!ag) continue;
         a->m_distanceValid = false;
-        WriteTransform(*a, V(ag->npos));
+        WriteTransform(*a, FromDetourPoint(ag->npos));
         if (a->updateRotation && dt > 0) {
             const Vector3 v(ag->vel[0], 0, ag->vel[2]);
             if (Vec::SqrMagnitude(v) > 1e-6f) {

@@ -1,12 +1,9 @@
 #include "platform/navigation/NavigationModule.h"
 
 #include "NavTestWorld.h"
+#include "platform/control/ControlConsole.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/reflect/Registry.h"
-
-#if __has_include("platform/control/ControlConsole.h")
-#include "platform/control/ControlConsole.h"
-#endif
 
 #include <gtest/gtest.h>
 
