@@ -78,5 +78,10 @@ function(sky_test)
     SKYLINE_CONTENT_DIR="${SKYLINE_CONTENT_DIR}"
     SKYLINE_TEST_DIR="${ARG_SOURCES_DIR}")
   sky_target_defaults(${ARG_NAME})
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # Sanitized Debug builds run the longest game-level tests about twenty times slower.
+  set(test_timeout 120)
+  if(SKYLINE_SANITIZE OR SKYLINE_SANITIZE_THREAD)
+    set(test_timeout 900)
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${test_timeout})
 endfunction()
