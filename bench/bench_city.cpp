@@ -26,6 +26,8 @@
 #include "platform/render/detail/GlRenderBackend.h"
 #include "platform/ui/Button.h"
 
+#include "bench/detail/QueryBatch.h"
+
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -39,6 +41,7 @@
 namespace {
 
 using namespace sky;
+using namespace sky::bench;
 
 const std::filesystem::path& CacheDir() {
     static const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("skyline-bench-navcache-" + std::to_string(::getpid()));
@@ -193,110 +196,25 @@ void RenderSubmitGl(benchmark::State& state) {
 
 // Queries over the city: rays from street and roof height in every direction, spheres of a
 // fighter's reach, spread over the district.
-struct Queries {
+struct CityQueries {
     std::unique_ptr<World> world;
-    PhysicsWorld* physics = nullptr;
-    std::vector<std::pair<Vector3, Vector3>> rays;
-    std::vector<Vector3> spheres;
-    static constexpr float kRayLength = 150, kRadius = 3;
-    Queries() {
+    QueryBatch queries;
+    CityQueries() {
         world = std::make_unique<World>(Options());
         GameObject& go = world->CreateGameObject("City");
         go.SetActive(false);
         go.AddComponent<skyline::CityBuilder>()->navMesh = false;
         go.SetActive(true);
-        physics = &world->System<PhysicsWorld>();
-        physics->SyncTransforms();
+        queries.physics = &world->System<PhysicsWorld>();
+        queries.physics->SyncTransforms();
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> unit(-1, 1), spot(-280, 280);
-        for (int i = 0; i < 4096; ++i) {
-            Vector3 dir = Vec::Normalized({unit(rng), unit(rng) * 0.3f, unit(rng)});
-            if (glm::length2(dir) == 0) dir = Vec3::Forward;
-            rays.emplace_back(Vector3(spot(rng), 1.7f + (unit(rng) + 1) * 20, spot(rng)), dir);
-            spheres.emplace_back(spot(rng), (unit(rng) + 1) * 10, spot(rng));
-        }
-    }
-    btDiscreteDynamicsWorld& bullet() { return *physics->impl().dynamics; }
-};
-
-Queries& TheQueries() {
-    static Queries* q = new Queries;  // kept: the engine's per-thread world stack is gone at exit
-    return *q;
-}
-
-int OurRays(Queries& q, size_t from, size_t n) {
-    int hits = 0;
-    RaycastHit hit;
-    for (size_t i = 0; i < n; ++i) {
-        const auto& r = q.rays[(from + i) % q.rays.size()];
-        hits += q.physics->Raycast(r.first, r.second, hit, Queries::kRayLength);
-    }
-    return hits;
-}
-
-int RawRays(Queries& q, size_t from, size_t n) {
-    int hits = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto& r = q.rays[(from + i) % q.rays.size()];
-        btVector3 a = detail::ToBt(r.first), b = detail::ToBt(r.first + r.second * Queries::kRayLength);
-        btCollisionWorld::ClosestRayResultCallback cb(a, b);
-        q.bullet().rayTest(a, b, cb);
-        hits += cb.hasHit();
-    }
-    return hits;
-}
-
-int OurOverlaps(Queries& q, size_t from, size_t n) {
-    int found = 0;
-    for (size_t i = 0; i < n; ++i)
-        found += static_cast<int>(q.physics->OverlapSphere(q.spheres[(from + i) % q.spheres.size()], Queries::kRadius).size());
-    return found;
-}
-
-struct RawCollect final : btCollisionWorld::ContactResultCallback {
-    int found = 0;
-    const btCollisionObject* self = nullptr;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
-                             int) override {
-        if (cp.getDistance() <= 0) ++found;
-        return 0;
+        queries.Scatter(rng, 280);
     }
 };
 
-int RawOverlaps(Queries& q, size_t from, size_t n) {
-    static btSphereShape sphere(Queries::kRadius);
-    static btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    int found = 0;
-    for (size_t i = 0; i < n; ++i) {
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), detail::ToBt(q.spheres[(from + i) % q.spheres.size()])));
-        RawCollect cb;
-        cb.self = &probe;
-        q.bullet().contactTest(&probe, cb);
-        found += cb.found;
-    }
-    return found;
-}
-
-// Interleaves batches of ours and raw so both see the same caches; reports ours / raw.
-template <int (*Ours)(Queries&, size_t, size_t), int (*Raw)(Queries&, size_t, size_t)> void Ratio(benchmark::State& state) {
-    Queries& q = TheQueries();
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, raw = 0;
-    size_t i = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(Ours(q, i, 64));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(Raw(q, i, 64));
-        auto t2 = Clock::now();
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        raw += std::chrono::duration<double>(t2 - t1).count();
-        i += 64;
-    }
-    state.counters["ours_per_s"] = static_cast<double>(state.iterations()) * 64 / ours;
-    state.counters["raw_per_s"] = static_cast<double>(state.iterations()) * 64 / raw;
-    state.counters["ratio"] = ours / raw;
+QueryBatch& TheQueries() {
+    static CityQueries* q = new CityQueries;  // kept: the engine's per-thread world stack is gone at exit
+    return q->queries;
 }
 
 BENCHMARK(LoadGamePlayCached)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -304,8 +222,8 @@ BENCHMARK(NavBakeCold)->Arg(15)->Arg(1)->ArgName("threads")->Unit(benchmark::kMi
 BENCHMARK(GameplayFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RenderSubmitNull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RenderSubmitGl)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Ratio<OurRays, RawRays>)->Name("RaycastRatio");
-BENCHMARK(Ratio<OurOverlaps, RawOverlaps>)->Name("OverlapSphereRatio");
+BENCHMARK(QueryRatio<TheQueries, OurRays, RawRays>)->Name("RaycastRatio");
+BENCHMARK(QueryRatio<TheQueries, OurOverlaps, RawOverlaps>)->Name("OverlapSphereRatio");
 
 }  // namespace
 

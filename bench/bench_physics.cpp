@@ -11,6 +11,8 @@
 #include "platform/physics/detail/PhysicsWorldImpl.h"
 #include "platform/reflect/Registry.h"
 
+#include "bench/detail/QueryBatch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,23 +24,20 @@
 namespace {
 
 using namespace sky;
+using namespace sky::bench;
 
 struct City {
     std::unique_ptr<World> world;
-    PhysicsWorld* physics = nullptr;
-    std::vector<std::pair<Vector3, Vector3>> rays;  // origin, unit direction
-    std::vector<Vector3> spheres;
-    static constexpr float kRayLength = 150;
-    static constexpr float kRadius = 3;
+    QueryBatch queries;
 
     City() {
         RegisterPhysicsModule(Registry::Get());
         WorldOptions o;
         o.echoConsole = false;
         world = std::make_unique<World>(o);
-        physics = &world->System<PhysicsWorld>();
+        queries.physics = &world->System<PhysicsWorld>();
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> height(4, 60), unit(-1, 1), spot(-450, 450);
+        std::uniform_real_distribution<float> height(4, 60);
         // A 45 x 45 grid of buildings, 20 m apart, 12 m wide, on a ground slab.
         auto& ground = world->CreateGameObject("Ground");
         ground.transform().SetPosition({0, -0.5f, 0});
@@ -50,115 +49,16 @@ struct City {
                 b.transform().SetPosition({(x - 22) * 20.0f, h * 0.5f, (z - 22) * 20.0f});
                 b.AddComponent<BoxCollider>()->SetSize({12, h, 12});
             }
-        for (int i = 0; i < 4096; ++i) {
-            Vector3 dir = Vec::Normalized({unit(rng), unit(rng) * 0.3f, unit(rng)});
-            if (glm::length2(dir) == 0) dir = Vec3::Forward;
-            rays.emplace_back(Vector3(spot(rng), 1.7f + (unit(rng) + 1) * 20, spot(rng)), dir);
-            spheres.emplace_back(spot(rng), (unit(rng) + 1) * 10, spot(rng));
-        }
-        physics->SyncTransforms();
+        queries.Scatter(rng, 450);
+        queries.physics->SyncTransforms();
     }
-    btDiscreteDynamicsWorld& bullet() { return *physics->impl().dynamics; }
 };
 
 // Built once and never destroyed: the engine's per-thread world stack is gone by the time
 // static objects die at exit.
-City& TheCity() {
+QueryBatch& TheCity() {
     static City* city = new City;
-    return *city;
-}
-
-int OurRays(City& c, size_t from, size_t n) {
-    int hits = 0;
-    RaycastHit hit;
-    for (size_t i = 0; i < n; ++i) {
-        const auto& r = c.rays[(from + i) % c.rays.size()];
-        hits += c.physics->Raycast(r.first, r.second, hit, City::kRayLength);
-    }
-    return hits;
-}
-
-int RawRays(City& c, size_t from, size_t n) {
-    int hits = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto& r = c.rays[(from + i) % c.rays.size()];
-        btVector3 a = detail::ToBt(r.first), b = detail::ToBt(r.first + r.second * City::kRayLength);
-        btCollisionWorld::ClosestRayResultCallback cb(a, b);
-        c.bullet().rayTest(a, b, cb);
-        hits += cb.hasHit();
-    }
-    return hits;
-}
-
-int OurOverlaps(City& c, size_t from, size_t n) {
-    int found = 0;
-    for (size_t i = 0; i < n; ++i)
-        found += static_cast<int>(c.physics->OverlapSphere(c.spheres[(from + i) % c.spheres.size()], City::kRadius).size());
-    return found;
-}
-
-struct RawCollect final : btCollisionWorld::ContactResultCallback {
-    std::vector<const btCollisionObject*> found;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int,
-                             int) override {
-        if (cp.getDistance() <= 0) found.push_back(w1->getCollisionObject() == self ? w0->getCollisionObject() : w1->getCollisionObject());
-        return 0;
-    }
-    const btCollisionObject* self = nullptr;
-};
-
-int RawOverlaps(City& c, size_t from, size_t n) {
-    static btSphereShape sphere(City::kRadius);
-    static btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    int found = 0;
-    for (size_t i = 0; i < n; ++i) {
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), detail::ToBt(c.spheres[(from + i) % c.spheres.size()])));
-        RawCollect cb;
-        cb.self = &probe;
-        c.bullet().contactTest(&probe, cb);
-        found += static_cast<int>(cb.found.size());
-    }
-    return found;
-}
-
-template <int (*Fn)(City&, size_t, size_t)> void Queries(benchmark::State& state) {
-    City& c = TheCity();
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Fn(c, i, 64));
-        i += 64;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 64);
-}
-
-// Interleaves batches of ours and raw on the same queries, alternating which goes first, so
-// both see the same caches; reports ours / raw.
-template <int (*Ours)(City&, size_t, size_t), int (*Raw)(City&, size_t, size_t)> void Ratio(benchmark::State& state) {
-    City& c = TheCity();
-    using Clock = std::chrono::steady_clock;
-    double ours = 0, raw = 0;
-    size_t i = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        // Whichever runs second finds the batch's part of the world in cache: alternate.
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(oursFirst ? Ours(c, i, 64) : Raw(c, i, 64));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(oursFirst ? Raw(c, i, 64) : Ours(c, i, 64));
-        auto t2 = Clock::now();
-        const double first = std::chrono::duration<double>(t1 - t0).count();
-        const double second = std::chrono::duration<double>(t2 - t1).count();
-        ours += oursFirst ? first : second;
-        raw += oursFirst ? second : first;
-        oursFirst = !oursFirst;
-        i += 64;
-    }
-    state.counters["ours_per_s"] = static_cast<double>(state.iterations()) * 64 / ours;
-    state.counters["raw_per_s"] = static_cast<double>(state.iterations()) * 64 / raw;
-    state.counters["ratio"] = ours / raw;
-    // Both paths must give the same answer over the whole query set.
-    state.counters["same_answer"] = Ours(c, 0, c.rays.size()) == Raw(c, 0, c.rays.size());
+    return city->queries;
 }
 
 void StepWith200Bodies(benchmark::State& state) {
@@ -289,14 +189,14 @@ void ContactDispatch(benchmark::State& state) {
 
 BENCHMARK(SyncPerFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ContactDispatch)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Queries<OurRays>)->Name("Raycast/ours");
-BENCHMARK(Queries<RawRays>)->Name("Raycast/bullet");
-BENCHMARK(Ratio<OurRays, RawRays>)->Name("RaycastRatio");
+BENCHMARK(RunQueries<TheCity, OurRays>)->Name("Raycast/ours");
+BENCHMARK(RunQueries<TheCity, RawRays>)->Name("Raycast/bullet");
+BENCHMARK(QueryRatio<TheCity, OurRays, RawRays>)->Name("RaycastRatio");
 // The harness itself: raw against raw must read 1.00.
-BENCHMARK(Ratio<RawRays, RawRays>)->Name("RaycastRatio/raw_vs_raw");
-BENCHMARK(Queries<OurOverlaps>)->Name("OverlapSphere/ours");
-BENCHMARK(Queries<RawOverlaps>)->Name("OverlapSphere/bullet");
-BENCHMARK(Ratio<OurOverlaps, RawOverlaps>)->Name("OverlapSphereRatio");
+BENCHMARK(QueryRatio<TheCity, RawRays, RawRays>)->Name("RaycastRatio/raw_vs_raw");
+BENCHMARK(RunQueries<TheCity, OurOverlaps>)->Name("OverlapSphere/ours");
+BENCHMARK(RunQueries<TheCity, RawOverlaps>)->Name("OverlapSphere/bullet");
+BENCHMARK(QueryRatio<TheCity, OurOverlaps, RawOverlaps>)->Name("OverlapSphereRatio");
 BENCHMARK(StepWith200Bodies)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
