@@ -9,9 +9,11 @@
 #include "game/player/SwingController.h"
 #include "game/player/ThirdPersonCharacter.h"
 #include "game/player/ThirdPersonUserControl.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/packages/OrbitCameraRig.h"
 #include "platform/packages/VehicleController.h"
@@ -83,6 +85,10 @@ std::string LevelBot::Report() const {
                   p.x, p.y, p.z, character && character->m_IsGrounded ? " grounded" : "", control && control->IsClimbing ? " climbing" : "",
                   health ? health->currentPlayerHealth : -1.0f, m_phase, m_aim.x, m_aim.y, m_aim.z, m_aimHealth, m_aimOff);
     std::string out = line;
+    if (auto* animator = On<sky::Animator>(body)) out += " state " + animator->GetCurrentAnimatorStateInfo(0).name;
+    auto& input = m_world.System<sky::InputSystem>();
+    std::snprintf(line, sizeof line, " stick (%.2f, %.2f) ", input.GetAxis("Horizontal"), input.GetAxis("Vertical"));
+    out += line + m_doing;
     if (character && !character->m_IsGrounded) {
         for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(p + Vector3{0, 0.5f, 0}, {0, -1, 0}, 1.0f, sky::LayerMask(~0u), sky::QueryTriggerInteraction::Collide))
             if (hit.collider) out += " over " + hit.collider->gameObject().name() + "@" + std::to_string(hit.distance) + "/L" + std::to_string(hit.collider->gameObject().layer());
@@ -130,6 +136,13 @@ bool LevelBot::Tick() {
         control && control->IsClimbing && m_hint.steps[m_step].move != Move::Climb) {
         m_hands.Stick(0, 1);
         return true;
+    }
+    // Hurt badly, a player takes the health refill the HUD offers (a rewarded video).
+    if (auto* health = On<PlayerHealthManager>(Body());
+        health && !health->isDead && health->currentPlayerHealth < 40 && Now() >= m_nextRefillTap &&
+        health->RegenereateHealthBtn && health->RegenereateHealthBtn->activeInHierarchy()) {
+        m_nextRefillTap = Now() + 2.0f;
+        m_hands.Tap(*health->RegenereateHealthBtn);
     }
     switch (Play(m_hint.steps[m_step])) {
     case Status::Running: return true;
@@ -293,15 +306,18 @@ LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprint
         const Vector3 d = FlatDir(pos, corner);
         const Vector3 side = Vector3{d.z, 0, -d.x} * m_sidestepSign + d * 0.15f;
         if (safe(side)) {
+            m_doing = "walk: side step";
             SteerTowards(side, 1.0f);
             return Status::Running;
         }
         m_sidestepSign = -m_sidestepSign;
     }
     if (!safe(corner - pos)) {
+        m_doing = "walk: no ground ahead";
         m_hands.Stick(0, 0);
         return Status::Running;
     }
+    m_doing = "walk";
     // Slow down for the last metre so the hero does not overrun a small goal.
     SteerTowards(corner - pos, dist < 2.0f ? 0.6f : 1.0f);
     return Status::Running;
@@ -494,20 +510,22 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     // over several lets all of them keep punching.
     sky::Transform* target = nullptr;
     AIController* brawler = nullptr;
+    EnemyHealthManager* gunman = nullptr;
     float best = 1e9f;
-    auto consider = [&](sky::Transform* t, AIController* ai) {
+    auto consider = [&](sky::Transform* t, AIController* ai, EnemyHealthManager* gm) {
         float d = sky::Vec::Distance(t->position(), pos);
         if (t == m_target.Get()) d -= 3.0f;
         if (d < best) {
             best = d;
             target = t;
             brawler = ai;
+            gunman = gm;
         }
     };
     for (AIController* ai : group->GetComponentsInChildren<AIController>())
-        if (!ai->IsDeadTarget()) consider(&ai->transform(), ai);
-    for (EnemyHealthManager* gunman : group->GetComponentsInChildren<EnemyHealthManager>())
-        if (!gunman->isDead) consider(&gunman->transform(), nullptr);
+        if (!ai->IsDeadTarget()) consider(&ai->transform(), ai, nullptr);
+    for (EnemyHealthManager* gm : group->GetComponentsInChildren<EnemyHealthManager>())
+        if (!gm->isDead) consider(&gm->transform(), nullptr, gm);
     m_target = target;
     if (target) best = sky::Vec::Distance(target->position(), pos);
     if (!target) {
@@ -537,12 +555,34 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     }
     // Knocked off the roof the fight is on: climb back up.
     if (to.y > 3.0f && character->m_IsGrounded) return Status::Fell;
-    const float reach = shoot ? std::max(step.radius, 9.0f) : 1.05f;
+    // A brawler who has come up close is punched even in a gunfight: at arm's length the gun's
+    // aim swings about too much to land.
+    const bool gun = shoot && !(brawler && best < 1.5f);
+    const float reach = gun ? std::max(step.radius, 9.0f) : 1.05f;
+    // Standing on a car roof or on somebody (after a scuffle), the shots pass over the heads of
+    // those below: step off first, hopping clear.
+    if (gun && pos.y > target->position().y + 1.0f) {
+        sky::RaycastHit under;
+        if (sky::Physics::Raycast(pos + Vector3{0, 0.3f, 0}, {0, -1, 0}, under, 1.0f, sky::LayerMask::DefaultRaycastLayers(),
+                                  sky::QueryTriggerInteraction::Ignore) &&
+            under.collider && !under.collider->transform().IsChildOf(*body) &&
+            (under.collider->GetComponentInParent<sky::VehicleController>() || under.collider->GetComponentInParent<AIController>() ||
+             under.collider->GetComponentInParent<EnemyHealthManager>())) {
+            Vector3 off = FlatDir(under.collider->transform().position(), pos);
+            if (sky::Vec::SqrMagnitude(off) < 1e-4f) off = FlatDir(target->position(), pos);
+            SteerTowards(off, 1.0f);
+            if (character->m_IsGrounded && Now() >= m_nextDodge) {
+                m_hands.Hold(KeyCode::Space);
+                m_nextDodge = Now() + 1.0f;
+            }
+            return Status::Running;
+        }
+    }
+    sky::Transform* muzzle = gun ? body->Find("Gun/BulletSpawnPos") : nullptr;
     // A gunman behind a lamp post or a car cannot be shot from here: close in until the line
     // from the muzzle reaches him.
     bool blocked = false;
-    if (shoot && best <= reach) {
-        sky::Transform* muzzle = body->Find("Gun/BulletSpawnPos");
+    if (gun && best <= reach) {
         const Vector3 from = muzzle ? muzzle->position() : pos + Vector3{0, 1.25f, 0};
         const Vector3 aimAt = target->position() + Vector3{0, 1.2f, 0};
         sky::RaycastHit hit;
@@ -551,22 +591,59 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
             hit.collider && !hit.collider->transform().IsChildOf(*target) && !target->IsChildOf(hit.collider->transform()))
             blocked = true;
     }
-    if (best > reach || (!shoot && std::fabs(to.y) > 2.0f) || (blocked && best > 2.5f)) {
-        Walk(target->position(), reach * 0.8f, /*sprintJumps=*/true, /*giveUpWhenStuck=*/false);
+    if (best > reach || (!gun && std::fabs(to.y) > 2.0f) || (blocked && best > 2.5f)) {
+        // Blocked, keep closing in until the line clears: stopping at the usual range would
+        // leave the hero standing there, shot at, with nothing to shoot.
+        if (Walk(target->position(), blocked ? 2.0f : reach * 0.8f, /*sprintJumps=*/true, /*giveUpWhenStuck=*/false) == Status::Done)
+            m_doing = blocked ? "fight: blocked, closed in" : "fight: closed in";
+        else if (blocked) m_doing = "fight: blocked";
+        return Status::Running;
+    }
+    // Right on top of a gunman the muzzle is past him: back off a few steps first.
+    if (gun && FlatDistance(pos, target->position()) < 1.6f) {
+        const Vector3 away = FlatDir(target->position(), pos);
+        SteerTowards(sky::Vec::SqrMagnitude(away) > 0 ? away : -body->forward(), 1.0f);
         return Status::Running;
     }
     m_hands.Stick(0, 0);
     const float now = Now();
     const float off = SignedYaw(body->forward(), to);
-    if (shoot) {
-        // Turn on the spot until the muzzle points at the gunman, then fire short bursts.
-        sky::Transform* muzzle = body->Find("Gun/BulletSpawnPos");
-        const Vector3 line = target->position() - (muzzle ? muzzle->position() : pos);
-        const float aimOff = SignedYaw(body->forward(), line);
-        // Half a metre either side of the target's middle still hits his body.
-        const float tolerance = std::max(1.0f, std::atan2(0.45f, sky::Vec::Magnitude(Flat(line))) * sky::Mathf::Rad2Deg);
+    if (gun) {
+        // Shots that do not land (a car or a post in the way at gun height, a body in the
+        // line) call for another angle: a few quick steps to the side, then aim again.
+        const float health = brawler ? brawler->health : gunman ? gunman->currentEnemyHealth : 0.0f;
+        if (target != m_shotTarget.Get() || health < m_shotHealth) {
+            m_shotTarget = target;
+            m_shotHealth = health;
+            m_shotSince = now;
+        }
+        if (now < m_repositionUntil) {
+            m_doing = "gun: another angle";
+            m_hands.Release(KeyCode::LeftControl);
+            SteerTowards(m_repositionDir, 1.0f);
+            return Status::Running;
+        }
+        if (now - m_shotSince > 2.5f) {
+            m_sidestepSign = -m_sidestepSign;
+            m_repositionDir = Vector3{to.z, 0, -to.x} * m_sidestepSign;
+            m_repositionUntil = now + 0.8f;
+            m_shotSince = now + 0.8f;
+        }
+        // Turn on the spot until the gun's line (from the muzzle along the gun) passes through
+        // the gunman, then fire short bursts. The gun sits to the side of the body, so at a few
+        // metres pointing the body at him is not enough.
+        sky::Transform* gunBarrel = muzzle ? muzzle->parent() : nullptr;
+        const Vector3 from = muzzle ? muzzle->position() : pos;
+        const Vector3 barrel = gunBarrel ? gunBarrel->forward() : body->forward();
+        const float aimOff = SignedYaw(barrel, target->position() - from);
+        const float flat = std::max(FlatDistance(from, target->position()), 0.5f);
+        // A quarter of a metre either side of the target's middle still hits his body.
+        const float tolerance = std::max(1.0f, std::atan2(0.25f, flat) * sky::Mathf::Rad2Deg);
+        m_aimOff = aimOff;
+        m_doing = std::fabs(aimOff) > tolerance ? "gun: turn" : "gun: fire";
         if (std::fabs(aimOff) > tolerance) {
-            SteerTowards(line, std::clamp(std::fabs(aimOff) / 60.0f, 0.12f, 0.3f));
+            const float yaw = std::atan2(body->forward().x, body->forward().z) + aimOff * sky::Mathf::Deg2Rad;
+            SteerTowards(Vector3{std::sin(yaw), 0, std::cos(yaw)}, std::clamp(std::fabs(aimOff) / 60.0f, 0.12f, 0.3f));
             m_hands.Release(KeyCode::LeftControl);
         } else if (now >= m_nextAttack) {
             m_hands.Hold(KeyCode::LeftControl);

@@ -93,7 +93,14 @@ private:
     sky::Vector3 m_planTarget{0, 0, 0};
     sky::Vector3 m_aim{0, 0, 0};  // what the current move aims at, for reports
     float m_aimHealth = 0, m_aimOff = 0;
+    std::string m_doing;  // what the current move is about, for reports
     sky::Ref<sky::Transform> m_target;  // the enemy being fought
+    // Whether the shots land: the target fired at, its health when a shot last landed, since when.
+    sky::Ref<sky::Transform> m_shotTarget;
+    float m_shotHealth = 0, m_shotSince = 0;
+    float m_repositionUntil = 0;
+    float m_nextRefillTap = 0;
+    sky::Vector3 m_repositionDir{0, 0, 0};
     sky::Ref<sky::GameObject> m_stepObject;  // what the current step names
     std::vector<sky::Vector3> m_corners;
     size_t m_corner = 0;
