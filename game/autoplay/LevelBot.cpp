@@ -52,6 +52,9 @@ float SignedYaw(const Vector3& from, const Vector3& to) {
 
 template <class T> T* On(sky::Transform* t) { return t ? t->gameObject().GetComponent<T>() : nullptr; }
 
+// Seconds a step waits for the object it names to be switched on before it gives up.
+constexpr float kStageWait = 5.0f;
+
 bool ResultUp() {
     UiManager* hud = UiManager::Instance();
     if (!hud) return false;
@@ -103,6 +106,8 @@ std::string LevelBot::CurrentStep() const {
 }
 
 void LevelBot::NewStep() {
+    m_nextLookup = 0;
+    m_stepObjectSeen = false;
     m_stepStart = m_phaseStart = m_lastProgress = m_lastMove = Now();
     m_phase = 0;
     m_bestDistance = 1e9f;
@@ -169,9 +174,15 @@ bool LevelBot::Tick() {
 }
 
 sky::GameObject* LevelBot::StepObject(const Step& step) {
-    // Looked up once per step: a path search through the city every frame is not free.
-    if (!m_stepObject || !m_stepObject->activeInHierarchy()) m_stepObject.Reset(m_world.Find(step.to));
-    return m_stepObject.Get();
+    // Looked up once per step (a path search through the city every frame is not free), and
+    // while it is not there a few times a second: a mission's later stage is switched on only
+    // when the earlier one is reached, which may be a moment after the bot thinks it is.
+    if ((!m_stepObject || !m_stepObject->activeInHierarchy()) && Now() >= m_nextLookup) {
+        m_nextLookup = Now() + 0.25f;
+        sky::GameObject* found = m_world.Find(step.to);
+        m_stepObject.Reset(found && found->activeInHierarchy() ? found : nullptr);
+    }
+    return m_stepObject && m_stepObject->activeInHierarchy() ? m_stepObject.Get() : nullptr;
 }
 
 bool LevelBot::TargetOf(const Step& step, Vector3& out) {
@@ -183,6 +194,17 @@ bool LevelBot::TargetOf(const Step& step, Vector3& out) {
 
 LevelBot::Status LevelBot::Play(const Step& step) {
     Vector3 target{0, 0, 0};
+    if (!step.to.empty() && step.move != Move::Action && step.move != Move::ExitCar && step.move != Move::Wait) {
+        if (StepObject(step)) {
+            m_stepObjectSeen = true;
+        } else if (m_stepObjectSeen) {
+            // A stage's goal switches itself off once reached: this step is over.
+            return Status::Done;
+        } else if (Now() - m_stepStart < kStageWait) {
+            m_hands.Stick(0, 0);
+            return Status::Running;
+        }
+    }
     switch (step.move) {
     case Move::Walk:
         if (!TargetOf(step, target)) return Fail("no object '" + step.to + "'");
@@ -559,17 +581,22 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     // aim swings about too much to land.
     const bool gun = shoot && !(brawler && best < 1.5f);
     const float reach = gun ? std::max(step.radius, 9.0f) : 1.05f;
-    // Standing on a car roof or on somebody (after a scuffle), the shots pass over the heads of
-    // those below: step off first, hopping clear.
-    if (gun && pos.y > target->position().y + 1.0f) {
-        sky::RaycastHit under;
-        if (sky::Physics::Raycast(pos + Vector3{0, 0.3f, 0}, {0, -1, 0}, under, 1.0f, sky::LayerMask::DefaultRaycastLayers(),
-                                  sky::QueryTriggerInteraction::Ignore) &&
-            under.collider && !under.collider->transform().IsChildOf(*body) &&
-            (under.collider->GetComponentInParent<sky::VehicleController>() || under.collider->GetComponentInParent<AIController>() ||
-             under.collider->GetComponentInParent<EnemyHealthManager>())) {
-            Vector3 off = FlatDir(under.collider->transform().position(), pos);
+    // Standing on a car roof or on somebody (after a scuffle), shots pass over the heads of
+    // those below and blows reach nobody: step off first, hopping clear.
+    if (pos.y > target->position().y + 1.0f) {
+        const sky::Collider* under = nullptr;
+        for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(pos + Vector3{0, 0.3f, 0}, {0, -1, 0}, 1.0f,
+                                                                  sky::LayerMask::DefaultRaycastLayers(), sky::QueryTriggerInteraction::Ignore))
+            if (hit.collider && !hit.collider->transform().IsChildOf(*body) &&
+                (hit.collider->GetComponentInParent<sky::VehicleController>() || hit.collider->GetComponentInParent<AIController>() ||
+                 hit.collider->GetComponentInParent<EnemyHealthManager>()))
+                under = hit.collider.Get();
+        // Perched on the target's head the ray from the hero's middle can miss his shoulders.
+        if (!under && FlatDistance(pos, target->position()) < 1.0f) under = target->gameObject().GetComponentInChildren<sky::Collider>();
+        if (under) {
+            Vector3 off = FlatDir(under->transform().position(), pos);
             if (sky::Vec::SqrMagnitude(off) < 1e-4f) off = FlatDir(target->position(), pos);
+            m_doing = "fight: stepping off";
             SteerTowards(off, 1.0f);
             if (character->m_IsGrounded && Now() >= m_nextDodge) {
                 m_hands.Hold(KeyCode::Space);

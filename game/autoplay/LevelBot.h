@@ -102,6 +102,8 @@ private:
     float m_nextRefillTap = 0;
     sky::Vector3 m_repositionDir{0, 0, 0};
     sky::Ref<sky::GameObject> m_stepObject;  // what the current step names
+    float m_nextLookup = 0;
+    bool m_stepObjectSeen = false;
     std::vector<sky::Vector3> m_corners;
     size_t m_corner = 0;
 };

@@ -91,12 +91,27 @@ bool CallsOnTarget(const sky::SceneEvent& e, const sky::Component* target, const
     });
 }
 
-// The goals: trigger volumes whose entry completes the mission.
+// The goals: trigger volumes whose entry completes the mission or opens its next stage.
 std::vector<TriggerEvents*> Goals(const Mission& m) {
     std::vector<TriggerEvents*> out;
     for (TriggerEvents* t : m.All<TriggerEvents>())
-        if (CallsOnTarget(t->Enter_Event, nullptr, "CurrentActivityComplete")) out.push_back(t);
+        if (CallsOnTarget(t->Enter_Event, nullptr, "CurrentActivityComplete") || CallsOnTarget(t->Enter_Event, nullptr, "SwitchOn"))
+            out.push_back(t);
     return out;
+}
+
+// Whether some scene event of the mission switches `target`'s object (or one above it) on.
+bool SwitchedOnInMission(const Mission& m, const sky::GameObject& target) {
+    for (sky::Component* c : m.All<sky::Component>())
+        for (const auto& [field, event] : Events(*c))
+            for (const sky::PersistentListener& l : event->persistentListeners()) {
+                if (l.operation != "SwitchOn") continue;
+                const auto* ref = std::get_if<sky::Ref<sky::Object>>(&l.argument);
+                const sky::Object* arg = ref ? ref->Get() : nullptr;
+                for (const sky::Transform* t = &target.transform(); t; t = t->parent())
+                    if (arg == t || arg == &t->gameObject()) return true;
+            }
+    return false;
 }
 
 std::string Where(const sky::Vector3& p) {
@@ -148,6 +163,12 @@ std::vector<std::string> CheckMissionWiring(sky::World& world) {
         if (!m.activity->PlayerStartPosition) problem("has no start position");
         for (TriggerEvents* goal : Goals(m)) {
             const sky::Vector3 at = goal->transform().position();
+            // A later stage waits switched off; something in the mission must switch it on.
+            bool off = false;
+            for (const sky::Transform* t = &goal->transform(); t && t != &m.activity->transform(); t = t->parent())
+                off = off || !t->gameObject().activeSelf();
+            if (off && !SwitchedOnInMission(m, goal->gameObject()))
+                problem("the goal " + goal->gameObject().name() + " starts switched off and nothing in the mission switches it on");
             const auto onMesh = sky::NavMesh::SamplePosition(world, at, 2.5f);
             if (!onMesh || std::fabs(onMesh->position.y - at.y) > 1.5f) {
                 problem("the goal " + goal->gameObject().name() + " at " + Where(at) + " is not on the navigation mesh");

@@ -20,6 +20,7 @@
 #include "game/flow/QualitySetting.h"
 #include "game/flow/SaveNotice.h"
 #include "game/flow/Splash.h"
+#include "game/flow/ObjectSwitch.h"
 #include "game/flow/TaskManager.h"
 #include "game/flow/TimelineManager.h"
 #include "game/flow/TrafficData.h"
@@ -49,6 +50,7 @@ void RegisterFlowModule(sky::Registry& registry) {
     registry.Register<CountDown>("CountDown");
     registry.Register<EnemyManager>("EnemyManager");
     registry.Register<TaskManager>("TaskManager");
+    registry.Register<ObjectSwitch>("ObjectSwitch");
     registry.Register<TimelineManager>("TimelineManager");
 
     registry.Register<UiManager>("UiManager");

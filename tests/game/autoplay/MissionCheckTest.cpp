@@ -6,6 +6,7 @@
 #include "game/enemies/AIController.h"
 #include "game/flow/ActivityManager.h"
 #include "game/flow/CountDown.h"
+#include "game/flow/DelayTriggerEvents.h"
 #include "game/flow/GameData.h"
 #include "game/flow/TriggerEvents.h"
 #include "game/flow/UiManager.h"
@@ -65,14 +66,17 @@ TEST_F(ShippedMissionsTest, EveryLevelIsWiredAndSaysOnlyWhatItHolds) {
     AIController* thug = In<AIController>(4, "Thug2");
     ASSERT_NE(thug, nullptr);
     thug->OnDead = sky::SceneEvent{};
-    In<TriggerEvents>(0, "Goal")->transform().SetPosition({0, 30, 66});  // inside the clock tower
+    In<TriggerEvents>(0, "Contact")->transform().SetPosition({0, 30, 66});  // inside the clock tower
     Mission(3).Level_Failed.AddPersistentListener({sky::Ref<sky::Object>(&missions()->gameObject()), "ActivityManager", "FinishHim", {}});
     Mission(0).LevelObjective = "Steal the <b>car</b> of the gunmen.";
+    In<TriggerEvents>(2, "Den")->gameObject().SetActive(false);
+    In<DelayTriggerEvents>(2, "Script")->Delay_Event = sky::SceneEvent{};  // the talk no longer opens the hideout
     const auto broken = autoplay::CheckMissionWiring(*world);
     EXPECT_TRUE(Has(broken, "Mission8 (level 8): the countdown on CountDown has no label")) << Joined(broken);
     EXPECT_TRUE(Has(broken, "Mission4 (level 4): the enemy counter Thugs expects 3 enemies but only 2 report")) << Joined(broken);
-    EXPECT_TRUE(Has(broken, "Mission0 (level 0): the goal Goal at (0.0, 30.0, 66.0) is not on the navigation mesh")) << Joined(broken);
+    EXPECT_TRUE(Has(broken, "Mission0 (level 0): the goal Contact at (0.0, 30.0, 66.0) is not on the navigation mesh")) << Joined(broken);
     EXPECT_TRUE(Has(broken, "Mission3 (level 3): Mission3 Activity.Level_Failed calls 'FinishHim' on ActivityManager")) << Joined(broken);
+    EXPECT_TRUE(Has(broken, "Mission2 (level 2): the goal Den starts switched off and nothing in the mission switches it on")) << Joined(broken);
     const auto lies = autoplay::CheckObjectives(*world);
     EXPECT_TRUE(Has(lies, "Mission0 (level 0): the objective mentions \"car\"")) << Joined(lies);
     EXPECT_TRUE(Has(lies, "Mission0 (level 0): the objective mentions \"gunmen\"")) << Joined(lies);

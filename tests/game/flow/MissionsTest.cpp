@@ -5,6 +5,7 @@
 #include "game/flow/ButtonAssignEvent.h"
 #include "game/flow/CountDown.h"
 #include "game/flow/DelayTriggerEvents.h"
+#include "game/flow/ObjectSwitch.h"
 #include "game/flow/EnemyManager.h"
 #include "game/flow/GameData.h"
 #include "game/flow/TriggerEvents.h"
@@ -183,6 +184,32 @@ TEST_F(TriggerTest, TagsFilterWhatEntersAndLeaves) {
     t.Tags = {"Enemy", "Player"};
     t.OnTriggerEnter(hero);
     EXPECT_EQ(enters, 2);
+}
+
+// A mission in stages: the second goal is switched off in the scene until the first is reached,
+// through the same scene-event wiring a level file uses.
+TEST_F(TriggerTest, ALaterStageWaitsSwitchedOffUntilTheEarlierGoalSwitchesItOn) {
+    BuildLevel(1);
+    auto& stages = Add<ObjectSwitch>("Stages");
+    auto& first = Add<TriggerEvents>("First");
+    sky::GameObject& secondObject = world->CreateGameObject("Second");
+    auto* second = secondObject.AddComponent<TriggerEvents>();
+    secondObject.SetActive(false);
+    int finished = 0;
+    second->Enter_Event.AddListener([&] { ++finished; });
+    first.Enter_Event.AddPersistentListener({&stages, "", "SwitchOn", sky::Ref<sky::Object>(&secondObject.transform())});
+    sky::Collider& hero = Body("Player");
+    EXPECT_FALSE(secondObject.activeInHierarchy());
+    first.OnTriggerEnter(hero);
+    EXPECT_TRUE(secondObject.activeInHierarchy());
+    second->OnTriggerEnter(hero);
+    EXPECT_EQ(finished, 1);
+
+    // Switching off again hides it; an empty target is no call at all.
+    stages.SwitchOff(&secondObject.transform());
+    EXPECT_FALSE(secondObject.activeSelf());
+    stages.SwitchOn(nullptr);
+    stages.SwitchOff(nullptr);
 }
 
 TEST_F(FlowTest, DelayedEventsOverlapAndCountGameTime) {
