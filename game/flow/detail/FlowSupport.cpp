@@ -2,12 +2,15 @@
 
 #include "monetisation/facade/AddsCalling.h"
 #include "platform/core/SceneEvent.h"
+#include "platform/core/Transform.h"
+#include "platform/packages/OrbitCameraRig.h"
 #include "platform/reflect/Registry.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace skyline::detail {
 
@@ -63,7 +66,19 @@ sky::Component* FindPlayerManager(sky::World& world) {
 bool MovePlayerTo(sky::World& world, sky::Transform& target) {
     sky::Component* manager = FindPlayerManager(world);
     if (!manager) return false;
-    return sky::CallOperation(*manager, {}, "SetPosition", sky::OpArg(sky::Ref<sky::Object>(&target)));
+    if (!sky::CallOperation(*manager, {}, "SetPosition", sky::OpArg(sky::Ref<sky::Object>(&target)))) return false;
+    // A player put down facing the way to go sees that way: the orbit camera swings round
+    // behind the new heading at once instead of looking wherever it looked before.
+    // (The rig that follows the body just placed; at a level's start its camera may not be
+    // switched on yet.)
+    const sky::Vector3 ahead = target.forward();
+    for (sky::OrbitCameraRig* rig : world.FindObjectsOfType<sky::OrbitCameraRig>(true)) {
+        const sky::Transform* follows = rig->follow.Get();
+        if (!follows || sky::Vec::Distance(follows->position(), target.position()) > 0.5f) continue;
+        if (ahead.x * ahead.x + ahead.z * ahead.z > 1e-6f) rig->yaw = std::atan2(ahead.x, ahead.z) * sky::Mathf::Rad2Deg;
+        rig->SnapToTarget();
+    }
+    return true;
 }
 
 }  // namespace skyline::detail

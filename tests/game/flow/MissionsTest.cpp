@@ -11,7 +11,11 @@
 #include "game/flow/TriggerEvents.h"
 #include "game/flow/UiManager.h"
 #include "game/player/PlayerManager.h"
+#include "platform/packages/OrbitCameraRig.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+
+#include <cmath>
 
 namespace skyline::test {
 namespace {
@@ -64,6 +68,24 @@ TEST_F(MissionsTest, StartSwitchesOnTheStoredLevelsMissionAndLogsIt) {
     EXPECT_TRUE(hud->ObjectivePanel->activeSelf());
     EXPECT_FLOAT_EQ(world->time.timeScale, 0.0001f);
     EXPECT_EQ(LevelEvents("LevelStarted_Mode0"), std::vector<std::string>{"4"});
+}
+
+// The start's heading is where the player looks when the objective goes: the orbit camera is
+// swung round behind it, not left looking wherever it looked before the teleport.
+TEST_F(MissionsTest, StartTurnsTheCameraBehindTheStartHeading) {
+    GameData::SetCurrentActivity(2);
+    BuildLevel(3);
+    auto& cam = world->CreateGameObject("Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<sky::Camera>();
+    auto* rig = cam.AddComponent<sky::OrbitCameraRig>();
+    rig->follow = &player->transform();
+    rig->yaw = 0;
+    manager->Activites[2].activity->PlayerStartPosition->SetRotation(sky::Quat::Euler(0, -90, 0));
+    manager->InIt();
+    EXPECT_NEAR(std::fmod(rig->yaw + 360.0f, 360.0f), 270.0f, 0.5f);
+    const sky::Vector3 look = cam.transform().forward();
+    EXPECT_LT(look.x, -0.8f) << "the camera looks west, along the start";
 }
 
 TEST_F(MissionsTest, UnlockRuleOpensTheNextLevelOnlyFromTheHighest) {
