@@ -142,13 +142,6 @@ bool LevelBot::Tick() {
         m_hands.Stick(0, 1);
         return true;
     }
-    // Hurt badly, a player takes the health refill the HUD offers (a rewarded video).
-    if (auto* health = On<PlayerHealthManager>(Body());
-        health && !health->isDead && health->currentPlayerHealth < 40 && Now() >= m_nextRefillTap &&
-        health->RegenereateHealthBtn && health->RegenereateHealthBtn->activeInHierarchy()) {
-        m_nextRefillTap = Now() + 2.0f;
-        m_hands.Tap(*health->RegenereateHealthBtn);
-    }
     switch (Play(m_hint.steps[m_step])) {
     case Status::Running: return true;
     case Status::Failed: m_hands.ReleaseAll(); return false;
@@ -171,6 +164,16 @@ bool LevelBot::Tick() {
         return true;
     }
     return true;
+}
+
+sky::Transform* LevelBot::City() {
+    // The city's streets, roofs and props are ground to stand on; anything else under the hero
+    // (a car, the car left behind at the kerb, an enemy) is not. Looked up once per level.
+    if (!m_city) {
+        sky::GameObject* city = m_world.Find("City");
+        m_city = city ? &city->transform() : nullptr;
+    }
+    return m_city ? m_city.Get() : Body();
 }
 
 sky::GameObject* LevelBot::StepObject(const Step& step) {
@@ -587,9 +590,7 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         const sky::Collider* under = nullptr;
         for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(pos + Vector3{0, 0.3f, 0}, {0, -1, 0}, 1.0f,
                                                                   sky::LayerMask::DefaultRaycastLayers(), sky::QueryTriggerInteraction::Ignore))
-            if (hit.collider && !hit.collider->transform().IsChildOf(*body) &&
-                (hit.collider->GetComponentInParent<sky::VehicleController>() || hit.collider->GetComponentInParent<AIController>() ||
-                 hit.collider->GetComponentInParent<EnemyHealthManager>()))
+            if (hit.collider && !hit.collider->transform().IsChildOf(*body) && !hit.collider->transform().IsChildOf(*City()))
                 under = hit.collider.Get();
         // Perched on the target's head the ray from the hero's middle can miss his shoulders.
         if (!under && FlatDistance(pos, target->position()) < 1.0f) under = target->gameObject().GetComponentInChildren<sky::Collider>();
@@ -626,11 +627,21 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         else if (blocked) m_doing = "fight: blocked";
         return Status::Running;
     }
-    // Right on top of a gunman the muzzle is past him: back off a few steps first.
-    if (gun && FlatDistance(pos, target->position()) < 1.6f) {
-        const Vector3 away = FlatDir(target->position(), pos);
-        SteerTowards(sky::Vec::SqrMagnitude(away) > 0 ? away : -body->forward(), 1.0f);
-        return Status::Running;
+    // Right on top of a gunman the muzzle is past him: back off a few steps first, for a
+    // moment only (with a car or a wall behind, turn and shoot from where the hero stands).
+    if (gun && FlatDistance(pos, target->position()) < 1.6f && Now() >= m_backOffBlockedUntil) {
+        if (m_backOffSince < 0) m_backOffSince = Now();
+        if (Now() - m_backOffSince > 1.2f) {
+            m_backOffBlockedUntil = Now() + 3.0f;
+            m_backOffSince = -1;
+        } else {
+            m_doing = "gun: backing off";
+            const Vector3 away = FlatDir(target->position(), pos);
+            SteerTowards(sky::Vec::SqrMagnitude(away) > 0 ? away : -body->forward(), 1.0f);
+            return Status::Running;
+        }
+    } else {
+        m_backOffSince = -1;
     }
     m_hands.Stick(0, 0);
     const float now = Now();
@@ -648,6 +659,14 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
             m_doing = "gun: another angle";
             m_hands.Release(KeyCode::LeftControl);
             SteerTowards(m_repositionDir, 1.0f);
+            return Status::Running;
+        }
+        // Under fire and hurt, roll now and then: a dodge leaves the hero untouchable for a moment.
+        if (auto* hp = On<PlayerHealthManager>(body);
+            hp && hp->currentPlayerHealth < 70 && character->m_IsGrounded && now >= m_nextDodge) {
+            m_hands.Release(KeyCode::LeftControl);
+            m_hands.Hold(KeyCode::Y);
+            m_nextDodge = now + 2.0f;
             return Status::Running;
         }
         if (now - m_shotSince > 2.5f) {

@@ -63,6 +63,7 @@ private:
     sky::Vector3 NextCorner(const sky::Vector3& target);
     bool TargetOf(const Step& step, sky::Vector3& out);
     sky::GameObject* StepObject(const Step& step);
+    sky::Transform* City();
     sky::Transform* Body() const;
     float Now() const;
     void NewStep();
@@ -95,11 +96,12 @@ private:
     float m_aimHealth = 0, m_aimOff = 0;
     std::string m_doing;  // what the current move is about, for reports
     sky::Ref<sky::Transform> m_target;  // the enemy being fought
+    sky::Ref<sky::Transform> m_city;
     // Whether the shots land: the target fired at, its health when a shot last landed, since when.
     sky::Ref<sky::Transform> m_shotTarget;
     float m_shotHealth = 0, m_shotSince = 0;
     float m_repositionUntil = 0;
-    float m_nextRefillTap = 0;
+    float m_backOffSince = -1, m_backOffBlockedUntil = 0;
     sky::Vector3 m_repositionDir{0, 0, 0};
     sky::Ref<sky::GameObject> m_stepObject;  // what the current step names
     float m_nextLookup = 0;

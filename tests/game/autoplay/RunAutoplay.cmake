@@ -1,5 +1,5 @@
 # Lets the bot play the shipped game headless from a fresh install, the way CI runs it:
-#   cmake -DSKYLINE=<skyline executable> -DSETTINGS=<settings file> [-DLEVEL=<n>] [-DREPEAT=1] -P RunAutoplay.cmake
+#   cmake -DSKYLINE=<skyline executable> -DSETTINGS=<settings file> [-DLEVEL=<n>] [-DSEED=<n>] [-DREPEAT=1] -P RunAutoplay.cmake
 # The settings file's folder (which also holds the analytics records, the notifications and the
 # navigation cache) is emptied first, so that every run starts from a fresh install. With REPEAT
 # the same seed plays again on the install the first run left behind (saved progress, the
@@ -15,7 +15,10 @@ if(NOT folder MATCHES "^autoplay-")
 endif()
 file(REMOVE_RECURSE "${install}")
 file(MAKE_DIRECTORY "${install}")
-set(args --headless --autoplay --seed 1 --settings "${SETTINGS}")
+if(NOT DEFINED SEED)
+  set(SEED 1)
+endif()
+set(args --headless --autoplay --seed ${SEED} --settings "${SETTINGS}")
 if(DEFINED LEVEL)
   list(APPEND args --level ${LEVEL})
 endif()
