@@ -590,8 +590,12 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         const sky::Collider* under = nullptr;
         for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(pos + Vector3{0, 0.3f, 0}, {0, -1, 0}, 1.0f,
                                                                   sky::LayerMask::DefaultRaycastLayers(), sky::QueryTriggerInteraction::Ignore))
-            if (hit.collider && !hit.collider->transform().IsChildOf(*body) && !hit.collider->transform().IsChildOf(*City()))
-                under = hit.collider.Get();
+            if (hit.collider && !hit.collider->transform().IsChildOf(*body)) {
+                // On an enemy, always; on a car (or anything that is not the city) only in a
+                // gunfight: a brawler comes to the car, a gunman's bullets pass overhead.
+                const bool enemy = hit.collider->GetComponentInParent<AIController>() || hit.collider->GetComponentInParent<EnemyHealthManager>();
+                if (enemy || (gun && !hit.collider->transform().IsChildOf(*City()))) under = hit.collider.Get();
+            }
         // Perched on the target's head the ray from the hero's middle can miss his shoulders.
         if (!under && FlatDistance(pos, target->position()) < 1.0f) under = target->gameObject().GetComponentInChildren<sky::Collider>();
         if (under) {
@@ -599,7 +603,9 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
             if (sky::Vec::SqrMagnitude(off) < 1e-4f) off = FlatDir(target->position(), pos);
             m_doing = "fight: stepping off";
             SteerTowards(off, 1.0f);
-            if (character->m_IsGrounded && Now() >= m_nextDodge) {
+            // Off a car roof with a hop; off a head with a step (a jump among brawlers is a
+            // moment of taking blows).
+            if (gun && character->m_IsGrounded && Now() >= m_nextDodge) {
                 m_hands.Hold(KeyCode::Space);
                 m_nextDodge = Now() + 1.0f;
             }
