@@ -47,6 +47,9 @@ public:
     static GameObject* Root(const StagedObjects& staged) {
         return staged.empty() || staged.m_impl->roots.empty() ? nullptr : staged.m_impl->roots.front();
     }
+    static std::vector<GameObject*> Roots(const StagedObjects& staged) {
+        return staged.empty() ? std::vector<GameObject*>{} : staged.m_impl->roots;
+    }
     // Public builds without a destination stage into a scene of their own.
     static std::unique_ptr<Scene> NewStagingScene(World& world) { return world.scenes().MakeScene(""); }
     static void Own(StagedObjects& staged, std::unique_ptr<Scene> scene) { staged.m_impl->ownScene = std::move(scene); }
@@ -362,6 +365,7 @@ StagedObjects BuildObjectInto(World& world, Scene& scene, const json& doc, const
 }
 
 GameObject* StagedRoot(const StagedObjects& staged) { return SceneBuilder::Root(staged); }
+std::vector<GameObject*> StagedRoots(const StagedObjects& staged) { return SceneBuilder::Roots(staged); }
 
 std::filesystem::path ResolveTemplatePath(World& world, const std::string& path, std::string& error) {
     std::filesystem::path resolved = world.assets().Resolve(path);
