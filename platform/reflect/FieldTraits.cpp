@@ -78,13 +78,9 @@ bool IntegralNumber(const nlohmann::json& j, int64_t lo, int64_t hi, int64_t& ou
 
 namespace codec {
 
-void RequireArray(const json& j, LoadContext& c) {
-    if (!j.is_array()) c.Fail("expected an array, " + Got(j));
-}
+void RequireArray(const json& j, LoadContext& c) { c.RequireArray(j); }
 
-void RequireObject(const json& j, LoadContext& c) {
-    if (!j.is_object()) c.Fail("expected an object, " + Got(j));
-}
+void RequireObject(const json& j, LoadContext& c) { c.RequireObject(j); }
 
 void ReadBool(bool& v, const json& j, LoadContext& c) {
     if (!j.is_boolean()) c.Fail("expected true or false, " + Got(j));

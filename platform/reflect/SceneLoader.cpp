@@ -71,19 +71,11 @@ public:
         ApplyObjectKeys(*go, j, ctx);
         if (auto it = j.find("components"); it != j.end()) {
             auto atComponents = ctx.Enter("components");
-            codec::RequireArray(*it, ctx);
-            for (size_t i = 0; i < it->size(); ++i) {
-                auto atComponent = ctx.Enter(i);
-                BuildComponent(*go, (*it)[i], ctx);
-            }
+            ctx.ForEachElement(*it, [&](const json& component, size_t) { BuildComponent(*go, component, ctx); });
         }
         if (auto it = j.find("children"); it != j.end()) {
             auto atChildren = ctx.Enter("children");
-            codec::RequireArray(*it, ctx);
-            for (size_t i = 0; i < it->size(); ++i) {
-                auto atChild = ctx.Enter(i);
-                BuildObject((*it)[i], ctx, go);
-            }
+            ctx.ForEachElement(*it, [&](const json& child, size_t) { BuildObject(child, ctx, go); });
         }
         return go;
     }
@@ -341,11 +333,7 @@ StagedObjects BuildSceneInto(World& world, Scene& scene, const json& doc, const 
     if (objects == doc.end()) ctx.Fail("a scene needs \"objects\"");
     {
         auto atObjects = ctx.Enter("objects");
-        codec::RequireArray(*objects, ctx);
-        for (size_t i = 0; i < objects->size(); ++i) {
-            auto atObject = ctx.Enter(i);
-            b.BuildObject((*objects)[i], ctx, nullptr);
-        }
+        ctx.ForEachElement(*objects, [&](const json& object, size_t) { b.BuildObject(object, ctx, nullptr); });
     }
     ctx.ResolveReferences();
     return std::move(b.out());
