@@ -243,7 +243,9 @@ def main():
         if not reply["members"]:
             continue
         path = content / name
-        text = path.read_text(encoding="utf-8")
+        # newline="": line endings are part of the layout, kept as they are.
+        with open(path, encoding="utf-8", newline="") as f:
+            text = f.read()
         try:
             stripped = strip_text(text, name, reply["members"])
         except ValueError as e:
@@ -254,7 +256,8 @@ def main():
             continue
         changed.append(f"{name}: {len(reply['members'])} default members")
         if not args.check:
-            path.write_text(stripped, encoding="utf-8")
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.write(stripped)
 
     for c in changed:
         print(("would strip " if args.check else "stripped ") + c)

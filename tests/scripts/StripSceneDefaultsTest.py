@@ -44,6 +44,13 @@ class StripSceneDefaults(unittest.TestCase):
         self.assertEqual(again.stdout, "")
         self.assertEqual((self.scenes / "Layout.json").read_bytes(), once)
 
+    def test_windows_line_endings_stay(self):
+        layout = self.scenes / "Layout.json"
+        layout.write_bytes(layout.read_bytes().replace(b"\n", b"\r\n"))
+        self.strip("scenes/Layout.json")
+        expected = (self.dir / "Layout.expected.json").read_bytes().replace(b"\n", b"\r\n")
+        self.assertEqual(layout.read_bytes(), expected)
+
     def test_check_reports_and_writes_nothing(self):
         before = (self.scenes / "Layout.json").read_bytes()
         result = self.strip("--check", "scenes/Layout.json")
