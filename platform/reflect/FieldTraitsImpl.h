@@ -237,7 +237,7 @@ template <class S> struct FieldTraits<S, std::enable_if_t<detail::IsRecord<S>::v
         codec::RequireObject(j, c);
         const auto& b = Members();
         for (auto it = j.begin(); it != j.end(); ++it) {
-            auto scope = c.Enter(it.key());
+            auto atField = c.Enter(it.key());
             bool known = false;
             for (const auto& m : b.members)
                 if (m.name == it.key()) { m.read(s, it.value(), c); known = true; break; }

@@ -4,6 +4,7 @@
 #include "platform/reflect/SceneLoader.h"
 #include "platform/reflect/detail/Staging.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -75,11 +76,40 @@ private:
         auto fields = c.find("fields");
         if (fields == c.end() || !fields->is_object()) return;
         std::vector<std::string> defaults;
-        for (auto f = fields->begin(); f != fields->end(); ++f)
-            if (SameAs(ComponentDoc(json{{"type", *type}, {"fields", {{f.key(), f.value()}}}}), bare))
-                defaults.push_back(at + "/fields/" + PointerToken(f.key()));
+        for (auto f = fields->begin(); f != fields->end(); ++f) {
+            const std::string field = f.key();
+            const Wrap inField = [&type, &field](json value) {
+                return ComponentDoc(json{{"type", *type}, {"fields", {{field, std::move(value)}}}});
+            };
+            if (SameAs(inField(f.value()), bare)) defaults.push_back(at + "/fields/" + PointerToken(field));
+            else WalkValue(f.value(), at + "/fields/" + PointerToken(field), inField);
+        }
         if (defaults.size() == fields->size()) return Found(at, "fields");
         for (auto& d : defaults) Found(std::move(d));
+    }
+
+    // Builds the probe document that holds `value` where the value being walked stands.
+    using Wrap = std::function<json(json)>;
+
+    // Inside a value that is not a default as a whole: the members of a record that restate
+    // the record's defaults, also in records within records and in arrays of records (each
+    // element starts from the default record, so one element stands for any). A value the
+    // probes cannot build alone (references, scene events) yields nothing here.
+    void WalkValue(const json& value, const std::string& at, const Wrap& wrap) {
+        if (value.is_array()) {
+            for (size_t i = 0; i < value.size(); ++i)
+                if (value[i].is_object())
+                    WalkValue(value[i], at + "/" + std::to_string(i), [&wrap](json e) { return wrap(json::array({std::move(e)})); });
+            return;
+        }
+        if (!value.is_object() || value.empty()) return;
+        const json bare = wrap(json::object());
+        for (auto m = value.begin(); m != value.end(); ++m) {
+            const std::string member = m.key();
+            const Wrap inMember = [&wrap, &member](json v) { return wrap(json{{member, std::move(v)}}); };
+            if (SameAs(inMember(m.value()), bare)) Found(at + "/" + PointerToken(member));
+            else WalkValue(m.value(), at + "/" + PointerToken(member), inMember);
+        }
     }
 
     static json ComponentDoc(json component) { return json{{"components", json::array({std::move(component)})}}; }

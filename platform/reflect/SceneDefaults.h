@@ -7,8 +7,9 @@
 // without it: the value is read through the field's own codec and compared with the type's
 // default as the loader would store it, so `1` and `1.0`, `[0, 0, 0]` and `[0, 0, 0, 1]`, or
 // `"#FFFFFF"` and `[1, 1, 1, 1]` all count. Considered: an object's tag, layer and active, each
-// transform key, a component's enabled and each of its fields, and the containers left empty
-// (`fields`, `transform`, `components`, `children`). Template instances are left alone: their
+// transform key, a component's enabled and each of its fields, the members of records (also
+// within arrays of records), and the containers left empty (`fields`, `transform`,
+// `components`, `children`). Template instances are left alone: their
 // keys override the template's values, not the type's. Names stay: they are what paths find.
 //
 // Used by scripts/strip-scene-defaults.py through the scene-defaults tool (app/tools/).

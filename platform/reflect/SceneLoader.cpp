@@ -60,7 +60,7 @@ public:
     GameObject* BuildObject(const json& j, LoadContext& ctx, GameObject* parent) {
         codec::RequireObject(j, ctx);
         if (j.contains("template")) return BuildInstance(j, ctx, parent);
-        RequireKeys(j, ctx, {"name", "tag", "layer", "active", "transform", "components", "children"});
+        ctx.AllowKeys(j, {"name", "tag", "layer", "active", "transform", "components", "children"});
 
         std::string name = "GameObject";
         if (auto it = j.find("name"); it != j.end()) {
@@ -115,15 +115,6 @@ public:
     }
 
 private:
-    static void RequireKeys(const json& j, LoadContext& ctx, std::initializer_list<const char*> allowed) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; })) {
-                auto atUnknownKey = ctx.Enter(it.key());
-                ctx.Fail("unknown key '" + it.key() + "'");
-            }
-        }
-    }
-
     GameObject* NewObject(std::string name, GameObject* parent) {
         std::unique_ptr<GameObject> owned = m_world.NewDetachedObject(std::move(name), m_scene);
         GameObject* go = owned.get();
@@ -156,7 +147,7 @@ private:
         if (auto it = j.find("transform"); it != j.end()) {
             auto atTransform = ctx.Enter("transform");
             codec::RequireObject(*it, ctx);
-            RequireKeys(*it, ctx, {"position", "rotation", "scale"});
+            ctx.AllowKeys(*it, {"position", "rotation", "scale"});
             Transform& t = go.transform();
             if (auto p = it->find("position"); p != it->end()) {
                 auto atPosition = ctx.Enter("position");
@@ -187,7 +178,7 @@ private:
 
     void BuildComponent(GameObject& go, const json& j, LoadContext& ctx) {
         codec::RequireObject(j, ctx);
-        RequireKeys(j, ctx, {"type", "enabled", "fields"});
+        ctx.AllowKeys(j, {"type", "enabled", "fields"});
         auto t = j.find("type");
         if (t == j.end()) ctx.Fail("a component needs \"type\"");
         std::string typeName;
@@ -230,7 +221,7 @@ private:
 
     // { "template": path, name/tag/layer/active/transform overrides, "overrides": {...} }
     GameObject* BuildInstance(const json& j, LoadContext& ctx, GameObject* parent) {
-        RequireKeys(j, ctx, {"template", "name", "tag", "layer", "active", "transform", "overrides"});
+        ctx.AllowKeys(j, {"template", "name", "tag", "layer", "active", "transform", "overrides"});
         std::string path;
         {
             auto atTemplate = ctx.Enter("template");
@@ -323,12 +314,7 @@ namespace detail {
 StagedObjects BuildSceneInto(World& world, Scene& scene, const json& doc, const std::string& file) {
     SceneBuilder b(world, scene);
     LoadContext ctx(world, file, [&b](std::string_view p) { return b.FindFromRoots(p); });
-    codec::RequireObject(doc, ctx);
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "objects") {
-            auto atUnknownKey = ctx.Enter(it.key());
-            ctx.Fail("unknown key '" + it.key() + "'");
-        }
+    ctx.AllowKeys(doc, {"objects"});
     auto objects = doc.find("objects");
     if (objects == doc.end()) ctx.Fail("a scene needs \"objects\"");
     {

@@ -94,6 +94,17 @@ TEST_F(SceneDefaultsTest, ObjectKeysAndEmptiedContainers) {
                                      "/objects/1/components/0/fields/speed", "/objects/1/children/0/components"));
 }
 
+// Inside records, alone or in arrays, members restating the record's defaults go too; an
+// array keeps every element, so one whose members all go stays as {}.
+TEST_F(SceneDefaultsTest, RecordMembersInsideFieldsAndArrays) {
+    json doc = json::parse(R"({ "objects": [ { "name": "P", "components": [ { "type": "Probe", "fields": {
+        "row": { "level": 0, "reward": 2 },
+        "rows": [ { "level": 1, "reward": 0 }, { "level": 0 } ] } } ] } ] })");
+    EXPECT_THAT(Defaults(doc), UnorderedElementsAre("/objects/0/components/0/fields/row/level",
+                                                    "/objects/0/components/0/fields/rows/0/reward",
+                                                    "/objects/0/components/0/fields/rows/1/level"));
+}
+
 // A template instance's keys override the template (its Gun has speed 1 and tag "Untagged"
 // only because the template says so), so they stay whatever their value.
 TEST_F(SceneDefaultsTest, TemplateInstancesAreLeftAlone) {
