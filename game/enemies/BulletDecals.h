@@ -6,7 +6,8 @@
 //                            "decalTemplates": ["templates/enemies/ConcreteHole.json"] } ] }
 // A row matches a struck collider whose physic material's name contains the row material's
 // name, so material instances with a suffix ("Concrete (Instance)") match too. Every key is
-// checked at load; a bad one is an error naming the file and the key.
+// checked at load (with the content file limits); a bad one is an error naming the file and
+// the JSON path of the bad value.
 #include "platform/core/Assets.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/reflect/JsonReader.h"
