@@ -145,7 +145,7 @@ void RenderSubmitNull(benchmark::State& state) {
     world->Run(1.0f);
     LookOverTheCity(*world);
     auto& rs = world->System<RenderSystem>();
-    for (auto _ : state) rs.Render();
+    for (auto _ : state) rs.Submit();
     RenderCounters(state, *world);
 }
 

@@ -558,6 +558,11 @@ void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {
     im.list = nullptr;
 }
 
+int UiSystem::lastDrawCommands() {
+    if (auto* rs = m_world.FindSystem<RenderSystem>()) rs->Flush();
+    return m_lastDrawCommands;
+}
+
 void UiSystem::ReleaseBackendResources() {
     if (!m_impl->gl) return;
     // The atlas stays in memory; only its GPU copy goes with the old backend.

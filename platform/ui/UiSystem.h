@@ -63,8 +63,9 @@ public:
     };
     const PointerTaker& lastPointerTaker() const { return m_taker; }
 
-    // Number of ImGui draw commands of the last drawn frame (one per GPU draw).
-    int lastDrawCommands() const { return m_lastDrawCommands; }
+    // Number of ImGui draw commands of the last drawn frame (one per GPU draw). Headless the
+    // frame's UI is drawn for this answer when it is asked for (RenderSystem::Flush).
+    int lastDrawCommands();
 
     // Places the knobs of the on-screen sticks at their deflection.
     void LateStep() override;
