@@ -63,7 +63,7 @@ void Walk(const std::vector<Canvas*>& canvases, Enter&& enter, Leave&& leave) {
                     scale = rt->ChildScale(scale);
                 }
             for (const auto& c : go.components())
-                if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->IsAlive() && g->enabled()) {
+                if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->IsAlive() && g->enabled()) {
                     alpha = g->ignoreParentGroups ? Mathf::Clamp01(g->alpha) : alpha * Mathf::Clamp01(g->alpha);
                     blocks = (g->ignoreParentGroups ? true : blocks) && g->blocksRaycasts;
                 }
@@ -321,7 +321,7 @@ std::vector<UiSystem::Item> UiSystem::CollectItems() const {
         m_canvases,
         [&](GameObject& go, const Rect& r, float k, float alpha, bool blocks) {
             for (const auto& c : go.components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsAlive() && g->enabled())
+                if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsAlive() && g->enabled())
                     items.push_back({g, ToScreen(r, k), alpha, blocks});
             return true;
         },
@@ -526,13 +526,13 @@ void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {
             im.k = k;
             effectMarks.push_back(effects.size());
             for (const auto& c : go.components())
-                if (auto* fx = dynamic_cast<UiEffect*>(c.get()); fx && fx->IsAlive() && fx->enabled()) {
+                if (auto* fx = ComponentCast<UiEffect>(c.get()); fx && fx->IsAlive() && fx->enabled()) {
                     m_world.Guard(fx, "BeginEffect", [&] { fx->BeginEffect(im); });
                     effects.push_back(fx);
                 }
             Rect sr = ToScreen(r, k);
             for (const auto& c : go.components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsAlive() && g->enabled())
+                if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsAlive() && g->enabled())
                     m_world.Guard(g, "Draw", [&] { g->Draw(im, sr, alpha); });
             return true;
         },
