@@ -85,6 +85,7 @@ private:
     PointerTaker m_taker;
     int m_pointerListener = 0;
     int m_lastDrawCommands = 0;
+    std::vector<Item> m_scratchItems;  // LateStep's, kept for its capacity
     std::unique_ptr<Impl> m_impl;
 };
 
