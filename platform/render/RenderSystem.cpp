@@ -60,7 +60,7 @@ void RenderSystem::AddOverlay(RenderOverlay* o) { AddUnique(m_overlays, o); }
 void RenderSystem::RemoveOverlay(RenderOverlay* o) { Erase(m_overlays, o); }
 
 void RenderSystem::OnComponentDestroyed(Component& c) {
-    if (auto* r = dynamic_cast<Renderer*>(&c)) Remove(*r);
+    if (auto* r = ComponentCast<Renderer>(&c)) Remove(*r);
     Erase(m_cameras, &c);
     Erase(m_lights, &c);
     Erase(m_settings, &c);
