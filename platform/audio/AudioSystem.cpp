@@ -37,8 +37,8 @@ void AudioSystem::RemoveListener(AudioListener* l) {
 }
 
 void AudioSystem::OnComponentDestroyed(Component& c) {
-    if (auto* s = dynamic_cast<AudioSource*>(&c)) Remove(s);
-    if (auto* l = dynamic_cast<AudioListener*>(&c)) RemoveListener(l);
+    if (auto* s = ComponentCast<AudioSource>(&c)) Remove(s);
+    if (auto* l = ComponentCast<AudioListener>(&c)) RemoveListener(l);
 }
 
 std::vector<PlayingSound> AudioSystem::PlayingSources() const {

@@ -78,7 +78,7 @@ std::function<GameObject*(std::string_view)> Resolver(World& world, const GameOb
 
 void ReadValue(World& world, const Target& t, const FieldInfo& field, Component& into, const json& value) {
     LoadContext ctx(world, "request", Resolver(world, *t.object));
-    auto scope = ctx.Enter("value");
+    auto valueKey = ctx.Enter("value");
     field.codec.read(field.address(into), value, ctx);
     ctx.ResolveReferences();
 }

@@ -5,6 +5,7 @@
 #include "platform/reflect/Registry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiDrawContext.h"
 
 #include <algorithm>
@@ -74,8 +75,13 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
 }
 
 void HudNavigationSystem::LateUpdate() {
+    // At the scale the markers are drawn at (the root canvas's), so the markers of a frame are
+    // the same whether or not it is drawn (headless frames are not).
+    const Canvas* root = nullptr;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (const Canvas* c = t->gameObject().GetComponent<Canvas>()) root = c;
     const Screen& screen = world().System<Screen>();
-    Refresh(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
+    Refresh(static_cast<float>(screen.width()), static_cast<float>(screen.height()), root ? root->scaleFactor() : 1.0f);
 }
 
 void HudNavigationSystem::Draw(UiDrawContext& ctx, const Rect&, float groupAlpha) {

@@ -50,7 +50,7 @@ namespace {
 // The shape as the fields say now, or the last valid one when the fields are bad.
 bool EffectiveShape(const Collider& c, const ColliderProxy* p, WorldShape& s) {
     std::string error;
-    bool upright = dynamic_cast<const CharacterController*>(&c) != nullptr;
+    bool upright = ComponentCast<CharacterController>(&c) != nullptr;
     if (ResolveShape(c.Geometry(), c.transform(), upright, s, error)) return true;
     return p && p->hasShape && ResolveShape(p->geometry, c.transform(), upright, s, error);
 }

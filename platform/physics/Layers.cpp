@@ -75,13 +75,12 @@ void FieldTraits<LayerMask>::Read(LayerMask& m, const nlohmann::json& j, LoadCon
     }
     if (j.is_array()) {
         LayerMask out(0u);
-        for (size_t i = 0; i < j.size(); ++i) {
-            auto scope = c.Enter(i);
-            if (!j[i].is_string()) c.Fail("expected a layer name");
-            int layer = LayerMask::NameToLayer(j[i].get<std::string>());
-            if (layer < 0) c.Fail("no layer is named '" + j[i].get<std::string>() + "'");
+        c.ForEachElement(j, [&](const nlohmann::json& name, size_t) {
+            if (!name.is_string()) c.Fail("expected a layer name");
+            int layer = LayerMask::NameToLayer(name.get<std::string>());
+            if (layer < 0) c.Fail("no layer is named '" + name.get<std::string>() + "'");
             out.value |= 1u << layer;
-        }
+        });
         m = out;
         return;
     }

@@ -199,12 +199,12 @@ void PhysicsWorld::Simulate(float dt) {
 void PhysicsWorld::FixedStep(float fixedDeltaTime) { Simulate(fixedDeltaTime); }
 
 void PhysicsWorld::OnComponentDestroyed(Component& component) {
-    if (auto* c = dynamic_cast<Collider*>(&component)) {
+    if (auto* c = ComponentCast<Collider>(&component)) {
         m_impl->RemoveCollider(*c);
         uint64_t id = c->GetInstanceID();
         for (auto it = m_impl->ignoredPairs.begin(); it != m_impl->ignoredPairs.end();)
             it = (it->first == id || it->second == id) ? m_impl->ignoredPairs.erase(it) : std::next(it);
-    } else if (auto* r = dynamic_cast<Rigidbody*>(&component)) {
+    } else if (auto* r = ComponentCast<Rigidbody>(&component)) {
         m_impl->RemoveBody(*r);
     }
 }
@@ -331,7 +331,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     p->collider = &c;
     p->transform = &c.transform();
     p->id = c.GetInstanceID();
-    p->character = dynamic_cast<CharacterController*>(&c) != nullptr;
+    p->character = ComponentCast<CharacterController>(&c) != nullptr;
     p->index = colliders.size();
     p->layer = c.gameObject().layer();
     ColliderProxy& ref = *p;

@@ -60,7 +60,7 @@ void RenderSystem::AddOverlay(RenderOverlay* o) { AddUnique(m_overlays, o); }
 void RenderSystem::RemoveOverlay(RenderOverlay* o) { Erase(m_overlays, o); }
 
 void RenderSystem::OnComponentDestroyed(Component& c) {
-    if (auto* r = dynamic_cast<Renderer*>(&c)) Remove(*r);
+    if (auto* r = ComponentCast<Renderer>(&c)) Remove(*r);
     Erase(m_cameras, &c);
     Erase(m_lights, &c);
     Erase(m_settings, &c);
@@ -120,6 +120,16 @@ void RenderSystem::BuildFrame(const Camera& camera, RenderFrame& out) {
 }
 
 void RenderSystem::Render() {
+    if (m_backend->gpu()) Submit();
+    else m_submissionPending = true;
+}
+
+void RenderSystem::Flush() {
+    if (m_submissionPending) Submit();
+}
+
+void RenderSystem::Submit() {
+    m_submissionPending = false;
     Screen& screen = m_world.System<Screen>();
     m_stats = {};
     std::vector<Camera*> order;

@@ -18,7 +18,7 @@ void AnimationSystem::Add(Animator* a) {
 void AnimationSystem::Remove(Animator* a) { m_animators.erase(std::remove(m_animators.begin(), m_animators.end(), a), m_animators.end()); }
 
 void AnimationSystem::OnComponentDestroyed(Component& c) {
-    if (auto* a = dynamic_cast<Animator*>(&c)) Remove(a);
+    if (auto* a = ComponentCast<Animator>(&c)) Remove(a);
 }
 
 void AnimationSystem::AnimationStep(float deltaTime) {

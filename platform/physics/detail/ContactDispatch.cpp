@@ -21,7 +21,7 @@ constexpr float kTouchSlop = 1e-3f;
 Vector3 VelocityAt(const Collider& c, const Vector3& point) {
     Rigidbody* rb = c.attachedRigidbody();
     if (!rb) {
-        if (auto* cc = dynamic_cast<const CharacterController*>(&c)) return cc->velocity();
+        if (auto* cc = ComponentCast<CharacterController>(&c)) return cc->velocity();
         return Vector3(0);
     }
     return rb->GetPointVelocity(point);

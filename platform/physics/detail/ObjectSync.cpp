@@ -127,7 +127,7 @@ void PhysicsWorld::Impl::OnTransformChanged(Transform& changed) {
         walkStack.pop_back();
         if (t->watchCount() > 0)
             for (const auto& comp : t->gameObject().components())
-                if (auto* c = dynamic_cast<Collider*>(comp.get()))
+                if (auto* c = ComponentCast<Collider>(comp.get()))
                     if (ColliderProxy* p = PhysicsAccess::Proxy(*c); p && p->watched && !p->queued) {
                         p->queued = true;
                         queuedColliders.push_back(p);
@@ -141,7 +141,7 @@ namespace {
 BodyProxy* FindBody(const Collider& c) {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& comp : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+            if (auto* rb = ComponentCast<Rigidbody>(comp.get()))
                 if (BodyProxy* b = PhysicsAccess::Proxy(*rb)) return b;
     return nullptr;
 }

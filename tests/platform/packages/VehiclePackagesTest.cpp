@@ -12,6 +12,9 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/reflect/Registry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,26 @@ TEST(HudNavigationTest, MarksTargetsWithTheirDistanceAndPinsHiddenOnesToTheBorde
     hud->Refresh(1920, 1080);
     ASSERT_EQ(hud->markers().size(), 2u);
     EXPECT_EQ(hud->markers()[1].text, "32 m");
+}
+
+TEST(HudNavigationTest, AFrameLeavesTheMarkersItWouldDrawWhetherOrNotItIsDrawn) {
+    World world{Options()};
+    world.System<Screen>().SetSize(960, 540);  // the canvas at half its reference scale
+    GameObject& cam = world.CreateGameObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    Transform& player = world.CreateGameObject("Player").transform();
+    world.CreateGameObject("Behind").AddComponent<HudNavigationElement>()->transform().SetPosition({0, 0, -30});
+    GameObject& canvas = world.CreateGameObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    auto* hud = world.CreateGameObject("Hud", &canvas.transform()).AddComponent<HudNavigationSystem>();
+    hud->PlayerController.Reset(&player);
+    world.Frame(1.0f / 60);  // headless: laid out, not drawn
+    ASSERT_EQ(hud->markers().size(), 1u);
+    const Vector2 undrawn = hud->markers()[0].screen;
+    world.System<UiSystem>().lastDrawCommands();  // draws the frame
+    ASSERT_EQ(hud->markers().size(), 1u);
+    EXPECT_EQ(hud->markers()[0].screen, undrawn) << "the border margin is in canvas units either way";
 }
 
 TEST(TrafficTest, SpawnsAroundThePlayerDrivesTheLaneAndRemovesFarCars) {
