@@ -11,6 +11,7 @@
 #include "game/flow/TriggerEvents.h"
 #include "game/flow/UiManager.h"
 #include "game/player/PlayerManager.h"
+#include "platform/packages/HudNavigation.h"
 
 #include <algorithm>
 
@@ -80,6 +81,27 @@ TEST_F(ShippedMissionsTest, EveryLevelIsWiredAndSaysOnlyWhatItHolds) {
     const auto lies = autoplay::CheckObjectives(*world);
     EXPECT_TRUE(Has(lies, "Mission0 (level 0): the objective mentions \"car\"")) << Joined(lies);
     EXPECT_TRUE(Has(lies, "Mission0 (level 0): the objective mentions \"gunmen\"")) << Joined(lies);
+}
+
+// The HUD points where a player looks: above an enemy's head (and the mark goes when he dies),
+// and above a goal rather than at the disc on the ground.
+TEST_F(ShippedMissionsTest, NavigationMarkersSitAboveHeadsAndGoals) {
+    LoadLevel(9);
+    SwitchOnEveryMission();
+    int enemies = 0, goals = 0;
+    for (sky::HudNavigationElement* mark : missions()->gameObject().GetComponentsInChildren<sky::HudNavigationElement>(true)) {
+        const sky::Transform& at = mark->transform();
+        const sky::Transform* owner = at.parent() ? at.parent() : &at;
+        SCOPED_TRACE(owner->gameObject().name());
+        EXPECT_GE(at.position().y - owner->position().y, 1.8f) << "the marker is at the feet";
+        if (auto* ai = owner->gameObject().GetComponent<AIController>()) {
+            ++enemies;
+            EXPECT_EQ(ai->Hud.Get(), &at.gameObject()) << "a dead enemy keeps his marker";
+        }
+        if (owner->gameObject().GetComponent<TriggerEvents>()) ++goals;
+    }
+    EXPECT_GT(enemies, 10);
+    EXPECT_GT(goals, 8);
 }
 
 // A timed level won at its goal with time left stays won: its countdown stops, running it out
