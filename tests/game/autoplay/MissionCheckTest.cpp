@@ -3,6 +3,7 @@
 #include "game/autoplay/MissionCheck.h"
 
 #include "FlowFixture.h"
+#include "game/city/CityLayout.h"
 #include "game/enemies/AIController.h"
 #include "game/flow/ActivityManager.h"
 #include "game/flow/CountDown.h"
@@ -14,6 +15,9 @@
 #include "platform/packages/HudNavigation.h"
 
 #include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 namespace skyline::test {
 namespace {
@@ -102,6 +106,23 @@ TEST_F(ShippedMissionsTest, NavigationMarkersSitAboveHeadsAndGoals) {
     }
     EXPECT_GT(enemies, 10);
     EXPECT_GT(goals, 8);
+}
+
+// The car the controller scene parks for the hero stands where the city parks its cars: on the
+// road, beside a kerb, not out on the plaza.
+TEST_F(ShippedMissionsTest, TheControllersParkedCarStandsAtAKerb) {
+    LoadLevel(3);
+    std::ifstream file(std::string(SKYLINE_CONTENT_DIR) + "/city/Downtown.json");
+    std::string error;
+    const auto layout = city::ParseLayout(nlohmann::json::parse(file), "city/Downtown.json", [](const std::string&) { return true; }, error);
+    ASSERT_TRUE(layout) << error;
+    sky::GameObject* car = world->Find("ParkedCar");
+    ASSERT_NE(car, nullptr);
+    const sky::Vector3 at = car->transform().position();
+    const sky::Vector2 ground{at.x, at.z};
+    // (A negative margin: that far inside the asphalt.)
+    EXPECT_TRUE(layout->OnRoad(ground, -0.9f)) << "not on the road: (" << at.x << ", " << at.z << ")";
+    EXPECT_FALSE(layout->OnRoad(ground, -2.2f)) << "out in the lane rather than beside the kerb";
 }
 
 // A timed level won at its goal with time left stays won: its countdown stops, running it out
