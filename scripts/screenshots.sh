@@ -125,32 +125,44 @@ call Vantora AddsCalling ShowBanner
 run 2;    shot 17-ad-banner
 session flow
 
-# A fight: the yard's two gunmen open fire as the hero closes in, shooting back.
-run 2
-req '{"op":"axis","name":"Vertical","value":1}'
-run 1.2
-req '{"op":"axis","name":"Vertical","value":0}'
-req '{"op":"key","key":"LeftControl","action":"down"}'
-run 0.6;  shot 18-fight
-req '{"op":"key","key":"LeftControl","action":"up"}'
-session fight --scene Yard
+# Levels of the city at their most lively moments, each started at its level as the level
+# selection would: the hero put where the action is, as a player gets there by running.
+level() {  # INDEX
+  req "{\"op\":\"settings\",\"set\":{\"Activity\":$1}}"
+  run 4
+  click HUD/HudCanvas/ObjectivePanel/Accept
+  run 0.5
+}
+teleport() { call PlayerManager PlayerManager SetPosition "\"$1\""; }
+camera() { req "{\"op\":\"set\",\"path\":\"HeroCamera\",\"component\":\"OrbitCameraRig\",\"field\":\"$1\",\"value\":$2}"; }
 
-# The test district: the hero on foot, on a rooftop after a zip, and at the wheel.
-run 1.5;  shot 19-test-district
-req '{"op":"set","path":"HeroCamera","component":"OrbitCameraRig","field":"yaw","value":-32}'
-req '{"op":"set","path":"HeroCamera","component":"OrbitCameraRig","field":"pitch","value":-20}'
-run 0.5
-req '{"op":"key","key":"P","action":"tap"}'
-run 6.5
-req '{"op":"key","key":"C","action":"tap"}'
-run 1;    shot 20-rooftop
-call PlayerManager PlayerManager SetPosition '"Spawn"'
+# A street fight: the three thugs of level five close in while the hero punches.
+level 4
+teleport Missions/Mission4/Thugs/Street
+camera pitch 20
+run 2.2
+req '{"op":"key","key":"Mouse0","action":"tap"}'
+run 0.3;  shot 18-fight
+session fight --scene GamePlay
+
+# On the roof where level six's swing begins, the city around it.
+level 5
+teleport Missions/Mission5/RoofStart
 run 1
-call StreetCar/ActionPoint SwitchToCar SwitchPlayer
+camera pitch 10
+run 2.5;  shot 20-rooftop
+session rooftop --scene GamePlay
+
+# At the wheel: level four's car, driven off across the plaza.
+level 3
+call ParkedCar/ActionPoint SwitchToCar SwitchPlayer
 run 1.5
 req '{"op":"axis","name":"Vertical","value":1}'
-req '{"op":"axis","name":"Horizontal","value":0.4}'
-run 1.5;  shot 21-car
+run 3;    shot 21-car
+session car --scene GamePlay
+
+# The test district, where the hero's moves are tried out.
+run 1.5;  shot 19-test-district
 session district --scene TestDistrict
 
 echo "screenshots: $(ls "$out"/*.png | wc -l) pictures in $out"
