@@ -6,9 +6,11 @@
 //                            "decalTemplates": ["templates/enemies/ConcreteHole.json"] } ] }
 // A row matches a struck collider whose physic material's name contains the row material's
 // name, so material instances with a suffix ("Concrete (Instance)") match too. Every key is
-// checked at load; a bad one is an error naming the file and the key.
+// checked at load (with the content file limits); a bad one is an error naming the file and
+// the JSON path of the bad value.
 #include "platform/core/Assets.h"
 #include "platform/physics/PhysicMaterial.h"
+#include "platform/reflect/JsonReader.h"
 
 #include <filesystem>
 #include <memory>
@@ -34,9 +36,9 @@ struct BulletDecals {
     float destroyTime = 7.5f;
     std::vector<DecalProperty> decalProperties;
 
-    // Parses a decal document; nullptr with `error` set when invalid. Paths are checked against
-    // `assets` (physic materials are loaded through it).
-    static std::shared_ptr<BulletDecals> FromJson(const nlohmann::json& doc, sky::Assets& assets, std::string& error);
+    // Parses a decal document read by `r`; throws LoadError naming the file and the JSON path
+    // when invalid. Paths are checked against `assets` (physic materials are loaded through it).
+    static std::shared_ptr<BulletDecals> FromJson(sky::JsonReader& r, const nlohmann::json& doc, sky::Assets& assets);
 
     // Leaves the marks of every matching row at `hit`, as children of the struck object.
     void InstantiateDecals(sky::World& world, const sky::RaycastHit& hit) const;

@@ -5,66 +5,36 @@
 #include "platform/reflect/LoadContext.h"
 #include "platform/reflect/SceneLoader.h"
 
-#include <fstream>
-
 namespace skyline {
 
 using namespace sky;
 
 namespace {
 
-std::shared_ptr<Attack> LoadAttack(World& world, const std::filesystem::path& file, std::string& error) {
-    const std::string name = file.filename().string();
-    nlohmann::json doc;
-    try {
-        std::ifstream in(file);
-        if (!in) {
-            error = name + ": cannot read the file";
-            return nullptr;
-        }
-        doc = nlohmann::json::parse(in);
-    } catch (const std::exception& e) {
-        error = name + ": not JSON: " + e.what();
-        return nullptr;
+AssetRef<AnimatorOverrideController> ReadOverride(World& world, JsonReader& r, const nlohmann::json& doc, const char* key,
+                                                  bool required) {
+    AssetRef<AnimatorOverrideController> out;
+    auto atKey = r.Enter(key);
+    if (!doc.contains(key) || doc[key].is_null()) {
+        if (required) r.Fail("required");
+        return out;
     }
-    if (!doc.is_object()) {
-        error = name + ": expected an object";
-        return nullptr;
-    }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "PlayerAnimatorOV" && it.key() != "EnemyAnimatorOV" && it.key() != "m_Damage") {
-            error = name + ": /" + it.key() + ": unknown key (PlayerAnimatorOV, EnemyAnimatorOV, m_Damage)";
-            return nullptr;
-        }
+    if (!doc[key].is_string()) r.Fail("expected a content path");
+    out.path = doc[key].get<std::string>();
+    std::string why;
+    out.asset = world.assets().Load<AnimatorOverrideController>(out.path, &why);
+    if (!out.asset) r.Fail(why);
+    return out;
+}
+
+std::shared_ptr<Attack> ReadAttack(World& world, JsonReader& r, const nlohmann::json& doc) {
+    r.AllowKeys(doc, {"PlayerAnimatorOV", "EnemyAnimatorOV", "m_Damage"});
     EnsureAnimationAssets(world);
     auto attack = std::make_shared<Attack>();
-    auto readOverride = [&](const char* key, AssetRef<AnimatorOverrideController>& out, bool required) {
-        if (!doc.contains(key) || doc[key].is_null()) {
-            if (required) error = name + ": /" + key + ": required";
-            return !required;
-        }
-        if (!doc[key].is_string()) {
-            error = name + ": /" + key + ": expected a content path";
-            return false;
-        }
-        out.path = doc[key].get<std::string>();
-        std::string why;
-        out.asset = world.assets().Load<AnimatorOverrideController>(out.path, &why);
-        if (!out.asset) {
-            error = name + ": /" + key + ": " + why;
-            return false;
-        }
-        return true;
-    };
-    if (!readOverride("PlayerAnimatorOV", attack->PlayerAnimatorOV, true)) return nullptr;
-    if (!readOverride("EnemyAnimatorOV", attack->EnemyAnimatorOV, false)) return nullptr;
-    if (doc.contains("m_Damage")) {
-        if (!doc["m_Damage"].is_number()) {
-            error = name + ": /m_Damage: expected a number";
-            return nullptr;
-        }
-        attack->m_Damage = doc["m_Damage"].get<float>();
-    }
+    // The plain value first: a typo there should not wait on loading two controllers.
+    attack->m_Damage = r.Number(doc, "m_Damage", attack->m_Damage);
+    attack->PlayerAnimatorOV = ReadOverride(world, r, doc, "PlayerAnimatorOV", true);
+    attack->EnemyAnimatorOV = ReadOverride(world, r, doc, "EnemyAnimatorOV", false);
     return attack;
 }
 
@@ -75,7 +45,16 @@ void EnsureAttackAssets(World& world) {
     if (assets.HasLoader<Attack>()) return;
     World* w = &world;
     assets.RegisterLoader<Attack>(
-        [w](const std::filesystem::path& file, std::string& error) { return LoadAttack(*w, file, error); });
+        [w](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<Attack> {
+            const std::string name = file.filename().string();
+            try {
+                JsonReader r(name);
+                return ReadAttack(*w, r, ReadJsonFile(file, name));
+            } catch (const LoadError& e) {
+                error = e.what();
+                return nullptr;
+            }
+        });
 }
 
 }  // namespace skyline

@@ -4,7 +4,8 @@
 //     "EnemyAnimatorOV": "animation/enemy/HitReaction1.json", override handed to the struck enemy
 //     "m_Damage": 10 }
 // PlayerAnimatorOV is required (it makes the hero's "Attack" state play this blow); the enemy
-// override may be null. Loaded once per world and shared.
+// override may be null. Loaded once per world and shared; a bad file is refused with an error
+// naming the file and the JSON path of the bad value.
 #include "platform/animation/AnimatorOverrideController.h"
 #include "platform/core/Assets.h"
 #include "platform/reflect/FieldTraits.h"

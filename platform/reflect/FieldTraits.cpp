@@ -17,19 +17,6 @@ namespace {
 
 std::string Got(const nlohmann::json& j) { return std::string("got ") + j.type_name(); }
 
-// Every key of `j` must be one of `allowed`; fails at the first unknown one.
-void RequireKeys(const nlohmann::json& j, LoadContext& c, std::initializer_list<const char*> allowed) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = false;
-        for (const char* a : allowed)
-            if (it.key() == a) known = true;
-        if (!known) {
-            auto scope = c.Enter(it.key());
-            c.Fail("unknown key '" + it.key() + "'");
-        }
-    }
-}
-
 int HexDigit(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
@@ -78,13 +65,9 @@ bool IntegralNumber(const nlohmann::json& j, int64_t lo, int64_t hi, int64_t& ou
 
 namespace codec {
 
-void RequireArray(const json& j, LoadContext& c) {
-    if (!j.is_array()) c.Fail("expected an array, " + Got(j));
-}
+void RequireArray(const json& j, LoadContext& c) { c.RequireArray(j); }
 
-void RequireObject(const json& j, LoadContext& c) {
-    if (!j.is_object()) c.Fail("expected an object, " + Got(j));
-}
+void RequireObject(const json& j, LoadContext& c) { c.RequireObject(j); }
 
 void ReadBool(bool& v, const json& j, LoadContext& c) {
     if (!j.is_boolean()) c.Fail("expected true or false, " + Got(j));
@@ -120,7 +103,7 @@ void ReadFloats(float* out, int n, const json& j, LoadContext& c, const char* wh
     if (!j.is_array() || j.size() != static_cast<size_t>(n))
         c.Fail(std::string("expected a ") + what + " of " + std::to_string(n) + " numbers, got " + JsonExcerpt(j));
     for (int i = 0; i < n; ++i) {
-        auto scope = c.Enter(static_cast<size_t>(i));
+        auto atElement = c.Enter(static_cast<size_t>(i));
         ReadFloat(out[i], j[i], c);
     }
 }
@@ -217,16 +200,16 @@ void ReadReference(const json& j, LoadContext& c, std::function<std::string(Game
     if (j.is_string()) {
         path = j.get<std::string>();
     } else if (j.is_object()) {
-        RequireKeys(j, c, {"path", "component"});
+        c.AllowKeys(j, {"path", "component"});
         auto p = j.find("path");
         if (p == j.end()) c.Fail("a reference object needs \"path\"");
         {
-            auto scope = c.Enter("path");
+            auto atPath = c.Enter("path");
             if (!p->is_string()) c.Fail("expected an object path, " + Got(*p));
         }
         path = p->get<std::string>();
         if (auto k = j.find("component"); k != j.end()) {
-            auto scope = c.Enter("component");
+            auto atComponent = c.Enter("component");
             if (!k->is_string()) c.Fail("expected a component type name, " + Got(*k));
             component = k->get<std::string>();
             if (!Registry::Get().Find(component)) c.Fail("unknown component type '" + component + "'");
@@ -253,11 +236,9 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
     SceneEvent* event = &e;
     Registry& registry = Registry::Get();
 
-    for (size_t i = 0; i < j.size(); ++i) {
-        auto scope = c.Enter(i);
-        const json& l = j[i];
+    c.ForEachElement(j, [&](const json& l, size_t) {
         RequireObject(l, c);
-        RequireKeys(l, c, {"target", "component", "op", "arg"});
+        c.AllowKeys(l, {"target", "component", "op", "arg"});
 
         struct Pending {
             std::string component;
@@ -300,7 +281,7 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
             pending->arg = *a;
             if (a->is_object()) {
                 auto atArg = c.Enter("arg");
-                RequireKeys(*a, c, {"ref"});
+                c.AllowKeys(*a, {"ref"});
                 auto r = a->find("ref");
                 if (r == a->end() || !r->is_string() || r->get_ref<const std::string&>().empty())
                     c.Fail("an object argument is {\"ref\": \"<object path>\"}");
@@ -372,7 +353,7 @@ void ReadSceneEvent(SceneEvent& e, const json& j, LoadContext& c) {
                 return {};
             });
         }
-    }
+    });
 }
 
 json WriteSceneEvent(const SceneEvent& e, const SaveContext& s) {

@@ -185,16 +185,15 @@ template <class T> struct FieldTraits<std::vector<T>> {
         // Sized first so deferred references keep pointing at stable elements.
         v.clear();
         v.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
-            auto scope = c.Enter(i);
+        c.ForEachElement(j, [&](const nlohmann::json& element, size_t i) {
             if constexpr (std::is_same_v<T, bool>) {
                 bool b = false;
-                FieldTraits<bool>::Read(b, j[i], c);
+                FieldTraits<bool>::Read(b, element, c);
                 v[i] = b;
             } else {
-                FieldTraits<T>::Read(v[i], j[i], c);
+                FieldTraits<T>::Read(v[i], element, c);
             }
-        }
+        });
     }
     static nlohmann::json Write(const std::vector<T>& v, const SaveContext& s) {
         nlohmann::json a = nlohmann::json::array();
@@ -238,7 +237,7 @@ template <class S> struct FieldTraits<S, std::enable_if_t<detail::IsRecord<S>::v
         codec::RequireObject(j, c);
         const auto& b = Members();
         for (auto it = j.begin(); it != j.end(); ++it) {
-            auto scope = c.Enter(it.key());
+            auto atField = c.Enter(it.key());
             bool known = false;
             for (const auto& m : b.members)
                 if (m.name == it.key()) { m.read(s, it.value(), c); known = true; break; }

@@ -31,11 +31,11 @@ std::string JsonReader::jsonPath() const {
 void JsonReader::Fail(const std::string& message) const { throw LoadError(m_file, jsonPath(), message); }
 
 void JsonReader::RequireObject(const nlohmann::json& j) const {
-    if (!j.is_object()) Fail("expected an object");
+    if (!j.is_object()) Fail(std::string("expected an object, got ") + j.type_name());
 }
 
 void JsonReader::RequireArray(const nlohmann::json& j) const {
-    if (!j.is_array()) Fail("expected an array");
+    if (!j.is_array()) Fail(std::string("expected an array, got ") + j.type_name());
 }
 
 void JsonReader::AllowKeys(const nlohmann::json& j, std::initializer_list<std::string_view> allowed) {

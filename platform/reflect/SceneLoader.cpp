@@ -47,6 +47,9 @@ public:
     static GameObject* Root(const StagedObjects& staged) {
         return staged.empty() || staged.m_impl->roots.empty() ? nullptr : staged.m_impl->roots.front();
     }
+    static std::vector<GameObject*> Roots(const StagedObjects& staged) {
+        return staged.empty() ? std::vector<GameObject*>{} : staged.m_impl->roots;
+    }
     // Public builds without a destination stage into a scene of their own.
     static std::unique_ptr<Scene> NewStagingScene(World& world) { return world.scenes().MakeScene(""); }
     static void Own(StagedObjects& staged, std::unique_ptr<Scene> scene) { staged.m_impl->ownScene = std::move(scene); }
@@ -57,7 +60,7 @@ public:
     GameObject* BuildObject(const json& j, LoadContext& ctx, GameObject* parent) {
         codec::RequireObject(j, ctx);
         if (j.contains("template")) return BuildInstance(j, ctx, parent);
-        RequireKeys(j, ctx, {"name", "tag", "layer", "active", "transform", "components", "children"});
+        ctx.AllowKeys(j, {"name", "tag", "layer", "active", "transform", "components", "children"});
 
         std::string name = "GameObject";
         if (auto it = j.find("name"); it != j.end()) {
@@ -68,19 +71,11 @@ public:
         ApplyObjectKeys(*go, j, ctx);
         if (auto it = j.find("components"); it != j.end()) {
             auto atComponents = ctx.Enter("components");
-            codec::RequireArray(*it, ctx);
-            for (size_t i = 0; i < it->size(); ++i) {
-                auto atComponent = ctx.Enter(i);
-                BuildComponent(*go, (*it)[i], ctx);
-            }
+            ctx.ForEachElement(*it, [&](const json& component, size_t) { BuildComponent(*go, component, ctx); });
         }
         if (auto it = j.find("children"); it != j.end()) {
             auto atChildren = ctx.Enter("children");
-            codec::RequireArray(*it, ctx);
-            for (size_t i = 0; i < it->size(); ++i) {
-                auto atChild = ctx.Enter(i);
-                BuildObject((*it)[i], ctx, go);
-            }
+            ctx.ForEachElement(*it, [&](const json& child, size_t) { BuildObject(child, ctx, go); });
         }
         return go;
     }
@@ -120,15 +115,6 @@ public:
     }
 
 private:
-    static void RequireKeys(const json& j, LoadContext& ctx, std::initializer_list<const char*> allowed) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; })) {
-                auto atUnknownKey = ctx.Enter(it.key());
-                ctx.Fail("unknown key '" + it.key() + "'");
-            }
-        }
-    }
-
     GameObject* NewObject(std::string name, GameObject* parent) {
         std::unique_ptr<GameObject> owned = m_world.NewDetachedObject(std::move(name), m_scene);
         GameObject* go = owned.get();
@@ -161,7 +147,7 @@ private:
         if (auto it = j.find("transform"); it != j.end()) {
             auto atTransform = ctx.Enter("transform");
             codec::RequireObject(*it, ctx);
-            RequireKeys(*it, ctx, {"position", "rotation", "scale"});
+            ctx.AllowKeys(*it, {"position", "rotation", "scale"});
             Transform& t = go.transform();
             if (auto p = it->find("position"); p != it->end()) {
                 auto atPosition = ctx.Enter("position");
@@ -192,7 +178,7 @@ private:
 
     void BuildComponent(GameObject& go, const json& j, LoadContext& ctx) {
         codec::RequireObject(j, ctx);
-        RequireKeys(j, ctx, {"type", "enabled", "fields"});
+        ctx.AllowKeys(j, {"type", "enabled", "fields"});
         auto t = j.find("type");
         if (t == j.end()) ctx.Fail("a component needs \"type\"");
         std::string typeName;
@@ -235,7 +221,7 @@ private:
 
     // { "template": path, name/tag/layer/active/transform overrides, "overrides": {...} }
     GameObject* BuildInstance(const json& j, LoadContext& ctx, GameObject* parent) {
-        RequireKeys(j, ctx, {"template", "name", "tag", "layer", "active", "transform", "overrides"});
+        ctx.AllowKeys(j, {"template", "name", "tag", "layer", "active", "transform", "overrides"});
         std::string path;
         {
             auto atTemplate = ctx.Enter("template");
@@ -328,21 +314,12 @@ namespace detail {
 StagedObjects BuildSceneInto(World& world, Scene& scene, const json& doc, const std::string& file) {
     SceneBuilder b(world, scene);
     LoadContext ctx(world, file, [&b](std::string_view p) { return b.FindFromRoots(p); });
-    codec::RequireObject(doc, ctx);
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "objects") {
-            auto atUnknownKey = ctx.Enter(it.key());
-            ctx.Fail("unknown key '" + it.key() + "'");
-        }
+    ctx.AllowKeys(doc, {"objects"});
     auto objects = doc.find("objects");
     if (objects == doc.end()) ctx.Fail("a scene needs \"objects\"");
     {
         auto atObjects = ctx.Enter("objects");
-        codec::RequireArray(*objects, ctx);
-        for (size_t i = 0; i < objects->size(); ++i) {
-            auto atObject = ctx.Enter(i);
-            b.BuildObject((*objects)[i], ctx, nullptr);
-        }
+        ctx.ForEachElement(*objects, [&](const json& object, size_t) { b.BuildObject(object, ctx, nullptr); });
     }
     ctx.ResolveReferences();
     return std::move(b.out());
@@ -362,6 +339,7 @@ StagedObjects BuildObjectInto(World& world, Scene& scene, const json& doc, const
 }
 
 GameObject* StagedRoot(const StagedObjects& staged) { return SceneBuilder::Root(staged); }
+std::vector<GameObject*> StagedRoots(const StagedObjects& staged) { return SceneBuilder::Roots(staged); }
 
 std::filesystem::path ResolveTemplatePath(World& world, const std::string& path, std::string& error) {
     std::filesystem::path resolved = world.assets().Resolve(path);

@@ -11,7 +11,9 @@
 // or an instance of a template, with optional overrides of the same keys:
 //   { "template": "templates/Enemy.json", "name": "Enemy (1)", "transform": {...},
 //     "overrides": { "Body/Gun": { "EnemyWeapon": { "fireRate": 0.2 } } } }
-// A template file holds one object (the keys above) at its top level.
+// A template file holds one object (the keys above) at its top level. Every key but "objects",
+// a component's "type" and an instance's "template" may be left out and keeps its default (the
+// object's, or the value the component type is constructed with); see SceneDefaults.h.
 //
 // Every error (not JSON, unknown key, component, field or operation, wrong-typed value,
 // unresolved reference, missing asset or template) names the file and the JSON path, and

@@ -30,12 +30,9 @@ public:
     void showBigBanner(sky::max::AdViewPosition bigBannerPosition) override;
     void hideBigBanner() override;
 
-    void SimpleHandleOnAdLoaded(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void SimpleHandleOnAdFailedToLoad(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
-    void OnAdRevenuePaidEventBanner(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void BigHandleOnAdLoaded(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void BigHandleOnAdFailedToLoad(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
-    void OnAdRevenuePaidEventBigBanner(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
+    // AppLovin MAX notices of the two banner views.
+    detail::MaxAdNotice SimpleHandleOnAdLoaded, OnAdRevenuePaidEventBanner, BigHandleOnAdLoaded, OnAdRevenuePaidEventBigBanner;
+    detail::MaxErrorNotice SimpleHandleOnAdFailedToLoad, BigHandleOnAdFailedToLoad;
 
     void Start() override;
     void OnDestroy() override;

@@ -23,6 +23,14 @@ bool FullScreenAdManager::ServingNetworkReady(Vantora& lib) {
     return ad && ad->CanShowAd();
 }
 
+bool FullScreenAdManager::ReadyOrLoadNext() {
+    Vantora* v = m_lib.get();
+    if (!v) return false;
+    if (ServingNetworkReady(*v)) return true;
+    LoadNext();
+    return false;
+}
+
 void FullScreenAdManager::Event(const char* name) {
     if (Vantora* v = m_lib.get()) v->logSimpleEvent(name);
 }

@@ -47,7 +47,10 @@ struct FullScreenKind {
 
 class FullScreenAdManager : public AdManager {
 public:
-    explicit FullScreenAdManager(const FullScreenKind& kind) : m_kind(kind) {}
+    // `handlers` (static storage) are `self`'s for the kind's MAX notices, subscribed at Start.
+    template <class T>
+    FullScreenAdManager(const FullScreenKind& kind, T* self, const MaxHandlers<T>& handlers)
+        : m_kind(kind), m_subscribeMax([this, self, &handlers] { m_maxNotices.Bind(Max().*m_kind.maxNotices, self, handlers); }) {}
 
     // Failed MAX loads so far; never reset.
     int retryAttempt = 0;
@@ -57,6 +60,7 @@ public:
     // Whether MAX's notices of this ad kind reach the manager (from its start on).
     bool maxNoticesSubscribed() const { return !m_maxNotices.empty(); }
 
+    void Start() override { m_subscribeMax(); }
     void OnDestroy() override;
 
 protected:
@@ -75,10 +79,9 @@ protected:
     void LoadFromServingNetwork();
     // Whether the serving network holds an ad that can be shown now.
     bool ServingNetworkReady(Vantora& lib);
+    // Whether an ad can be shown now; when not, starts the next load (LoadNext).
+    bool ReadyOrLoadNext();
     const std::string& MaxUnit(Vantora& lib) const { return lib.*m_kind.maxUnit; }
-
-    // The MAX notices of this kind, for `self`'s handlers.
-    template <class T> void SubscribeMax(T* self, const MaxHandlers<T>& h) { m_maxNotices.Bind(Max().*m_kind.maxNotices, self, h); }
 
     // Destroys the held AdMob ad (the field keeps it until a new one loads) and loads the next
     // for the library's `unit` through MobileAds' `load`; a loaded ad is stored in `held` and
@@ -121,6 +124,7 @@ private:
     void AdmobLoadFailed(const AdmobLines& lines, const std::string& message);
     void SubscribeAdmob(sky::admob::FullScreenAd& ad, const AdmobLines& lines);
     FullScreenKind m_kind;
+    std::function<void()> m_subscribeMax;
 };
 
 // The fields both managers show the registry.

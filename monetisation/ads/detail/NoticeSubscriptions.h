@@ -16,18 +16,25 @@
 
 namespace vantora::detail {
 
+// The shapes of MAX's notices, written once: a manager declares its handlers with them
+// (`detail::MaxAdNotice OnLoaded, OnHidden;`) and MaxHandlers points at them.
+using MaxAdNotice = void(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
+using MaxErrorNotice = void(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
+using MaxDisplayFailedNotice = void(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo,
+                                    const sky::max::AdInfo& adInfo);
+using MaxRewardNotice = void(const std::string& adUnitId, const sky::max::Reward& reward, const sky::max::AdInfo& adInfo);
+
 // The handlers of a manager T for one MAX ad kind; a null entry leaves that notice alone.
 template <class T> struct MaxHandlers {
-    using Info = void (T::*)(const std::string&, const sky::max::AdInfo&);
-    using Error = void (T::*)(const std::string&, const sky::max::ErrorInfo&);
+    using Info = MaxAdNotice T::*;
     Info loaded = nullptr;
-    Error loadFailed = nullptr;
+    MaxErrorNotice T::*loadFailed = nullptr;
     Info displayed = nullptr;
-    void (T::*displayFailed)(const std::string&, const sky::max::ErrorInfo&, const sky::max::AdInfo&) = nullptr;
+    MaxDisplayFailedNotice T::*displayFailed = nullptr;
     Info clicked = nullptr;
     Info hidden = nullptr;
     Info revenuePaid = nullptr;
-    void (T::*receivedReward)(const std::string&, const sky::max::Reward&, const sky::max::AdInfo&) = nullptr;
+    MaxRewardNotice T::*receivedReward = nullptr;
 };
 
 class NoticeSubscriptions {

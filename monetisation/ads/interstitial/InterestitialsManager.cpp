@@ -4,9 +4,8 @@
 
 namespace vantora {
 
-InterestitialsManager::InterestitialsManager() : ManagerSingleton(detail::kInterstitialKind) {}
-
-void InterestitialsManager::Start() { SubscribeMax(this, detail::kInterstitialMaxHandlers); }
+InterestitialsManager::InterestitialsManager()
+    : ManagerSingleton(detail::kInterstitialKind, this, detail::kInterstitialMaxHandlers) {}
 
 void InterestitialsManager::loadInterestitials() { LoadFromServingNetwork(); }
 
@@ -15,13 +14,7 @@ void InterestitialsManager::loadAdmobInterAd() {
               &sky::admob::MobileAds::LoadInterstitialAd);
 }
 
-bool InterestitialsManager::isInterestitialReadyToShow() {
-    Vantora* v = m_lib.get();
-    if (!v) return false;
-    if (ServingNetworkReady(*v)) return true;
-    loadInterestitials();
-    return false;
-}
+bool InterestitialsManager::isInterestitialReadyToShow() { return ReadyOrLoadNext(); }
 
 bool InterestitialsManager::ShowInterestitial(std::function<void()> InterestitialAdClosedEvent) {
     if (InterestitialAdClosedEvent) InterAdClosedCallBack = std::move(InterestitialAdClosedEvent);

@@ -40,16 +40,11 @@ public:
     void loadAdmobInterAd();
 
     // AppLovin MAX notices.
-    void MaxOnInterstitialLoadedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void MaxOnInterstitialLoadFailedEvent(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
-    void MaxOnInterstitialDisplayedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void MaxOnInterstitialClickedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void MaxOnInterstitialHiddenEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void MaxOnInterstitialAdFailedToDisplayEvent(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo,
-                                                 const sky::max::AdInfo& adInfo);
-    void MaxOnAdRevenuePaidEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
+    detail::MaxAdNotice MaxOnInterstitialLoadedEvent, MaxOnInterstitialDisplayedEvent, MaxOnInterstitialClickedEvent,
+        MaxOnInterstitialHiddenEvent, MaxOnAdRevenuePaidEvent;
+    detail::MaxErrorNotice MaxOnInterstitialLoadFailedEvent;
+    detail::MaxDisplayFailedNotice MaxOnInterstitialAdFailedToDisplayEvent;
 
-    void Start() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<InterestitialsManager>& t);
 

@@ -13,9 +13,7 @@ constexpr std::string_view kPlacementPrefix = "rewarded-";
 constexpr size_t kMaxEarlierVideos = 4;
 }  // namespace
 
-RVManager::RVManager() : ManagerSingleton(detail::kRewardedKind) {}
-
-void RVManager::Start() { SubscribeMax(this, detail::kRewardedMaxHandlers); }
+RVManager::RVManager() : ManagerSingleton(detail::kRewardedKind, this, detail::kRewardedMaxHandlers) {}
 
 void RVManager::loadRewardedVideoAds() { LoadFromServingNetwork(); }
 
@@ -32,8 +30,7 @@ bool RVManager::isRewardedVideoAdAvailable() {
         loadRewardedVideoAds();
         return ServingNetworkReady(*v);
     }
-    if (ServingNetworkReady(*v)) return true;
-    loadRewardedVideoAds();
+    if (ReadyOrLoadNext()) return true;
     log("Admob RewardedAd is Null");
     return false;
 }

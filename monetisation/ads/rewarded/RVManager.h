@@ -53,18 +53,12 @@ public:
                               std::function<void()> rewardedFailedCallback) override;
 
     // AppLovin MAX notices.
-    void OnRewardedAdLoadedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void OnRewardedAdLoadFailedEvent(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo);
-    void OnRewardedAdDisplayedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void OnRewardedAdHiddenEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void OnRewardedAdFailedToDisplayEvent(const std::string& adUnitId, const sky::max::ErrorInfo& errorInfo,
-                                          const sky::max::AdInfo& adInfo);
-    void OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const sky::max::Reward& reward,
-                                         const sky::max::AdInfo& adInfo);
-    void OnAdRevenuePaidEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
-    void onAdClickedEvent(const std::string& adUnitId, const sky::max::AdInfo& adInfo);
+    detail::MaxAdNotice OnRewardedAdLoadedEvent, OnRewardedAdDisplayedEvent, OnRewardedAdHiddenEvent, OnAdRevenuePaidEvent,
+        onAdClickedEvent;
+    detail::MaxErrorNotice OnRewardedAdLoadFailedEvent;
+    detail::MaxDisplayFailedNotice OnRewardedAdFailedToDisplayEvent;
+    detail::MaxRewardNotice OnRewardedAdReceivedRewardEvent;
 
-    void Start() override;
     void Update() override;
     static void Reflect(sky::TypeBuilder<RVManager>& t);
 

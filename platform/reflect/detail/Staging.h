@@ -30,6 +30,8 @@ StagedObjects BuildObjectInto(World& world, Scene& scene, const nlohmann::json& 
 
 // The root of the staged objects (before activation), for placing it.
 GameObject* StagedRoot(const StagedObjects& staged);
+// Every root of the staged objects, in file order.
+std::vector<GameObject*> StagedRoots(const StagedObjects& staged);
 
 // Checks a template path as fields and instances name it: under templates/, inside the content
 // root, an existing file. Returns the absolute file, or empty with `error` set.

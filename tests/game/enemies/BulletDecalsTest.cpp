@@ -98,6 +98,8 @@ TEST(BulletDecalsLoad, ReadsAFileAndNamesTheBadKey) {
         {"surfacePhysicMaterial": "physics/Concrete.json", "decalTemplates": ["templates/Missing.json"]}]})";
     std::ofstream(root / "BadKey.json") << R"({"destroyTime": 2, "decalProperty": []})";
     std::ofstream(root / "BadMaterial.json") << R"({"decalProperties": [{"surfacePhysicMaterial": "physics/None.json"}]})";
+    std::ofstream(root / "BadTime.json") << R"({"destroyTime": -1})";
+    std::ofstream(root / "NotJson.json") << R"({"destroyTime": 2,)";
     WorldOptions options = EnemyWorldOptions();
     options.contentRoot = root;
     World world(options);
@@ -109,13 +111,15 @@ TEST(BulletDecalsLoad, ReadsAFileAndNamesTheBadKey) {
     EXPECT_EQ(good->decalProperties[0].surfacePhysicMaterial->name, "Concrete");
     EXPECT_EQ(good->decalProperties[0].decalTemplates[0].path, "templates/Hole.json");
 
-    struct Case { const char* file; const char* mentions; };
-    for (Case c : {Case{"BadTemplate.json", "decalProperties[0].decalTemplates[0]"}, Case{"BadKey.json", "decalProperty"},
-                   Case{"BadMaterial.json", "decalProperties[0].surfacePhysicMaterial"}}) {
+    struct Case { const char* file; const char* error; };  // in the error text
+    for (Case c : {Case{"BadTemplate.json", "BadTemplate.json: /decalProperties/0/decalTemplates/0: no template file"},
+                   Case{"BadKey.json", "BadKey.json: /decalProperty: unknown key"},
+                   Case{"BadMaterial.json", "BadMaterial.json: /decalProperties/0/surfacePhysicMaterial: "},
+                   Case{"BadTime.json", "BadTime.json: /destroyTime: expected a number of seconds"},
+                   Case{"NotJson.json", "NotJson.json: /: "}}) {
         std::string error;
         EXPECT_FALSE(world.assets().Load<BulletDecals>(c.file, &error));
-        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
-        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     std::filesystem::remove_all(root);
 }

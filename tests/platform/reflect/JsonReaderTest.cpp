@@ -26,7 +26,7 @@ TEST(JsonReaderTest, FailuresNameTheFileAndTheElementPath) {
         r.ForEachElement(json::object(), [](const json&, size_t) {});
         FAIL() << "an object is not an array";
     } catch (const LoadError& e) {
-        EXPECT_EQ(std::string(e.what()), "clips/Run.json: /: expected an array");
+        EXPECT_EQ(std::string(e.what()), "clips/Run.json: /: expected an array, got object");
     }
 }
 

@@ -57,6 +57,7 @@ public:
     Template spawn;
     std::vector<int> values;
     Row row;
+    std::vector<Row> rows;
     std::vector<Ref<GameObject>> list;
     SceneEvent onFire;
 
@@ -91,6 +92,7 @@ public:
             .Field("spawn", &Probe::spawn)
             .Field("values", &Probe::values)
             .Field("row", &Probe::row)
+            .Field("rows", &Probe::rows)
             .Field("list", &Probe::list)
             .Field("onFire", &Probe::onFire)
             .Op("Ping", &Probe::Ping)
