@@ -118,6 +118,33 @@ void GameplayFrame(benchmark::State& state) {
     state.counters["trafficCars"] = traffic ? static_cast<double>(traffic->cars().size()) : 0;
 }
 
+// The same headless frame as GameplayFrame, alternated in one loop with one that also submits
+// it to the null renderer and draws its UI, as every headless frame did before the submission
+// waited for its counters; "ratio" is frame alone / frame with submission.
+void GameplayFrameVsSubmitted(benchmark::State& state) {
+    auto world = LoadGamePlay();
+    AcceptObjective(*world);
+    auto* traffic = world->FindObjectOfType<TrafficSystem>();
+    for (int i = 0; i < 60 * 60 && traffic && traffic->cars().size() < 12; ++i) world->Frame(1.0f / 60);
+    auto& rs = world->System<RenderSystem>();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration alone{}, submitted{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        world->Frame(1.0f / 60);
+        auto t1 = Clock::now();
+        world->Frame(1.0f / 60);
+        rs.Submit();
+        auto t2 = Clock::now();
+        alone += t1 - t0;
+        submitted += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_us"] = std::chrono::duration<double, std::micro>(alone).count() / n;
+    state.counters["submitted_us"] = std::chrono::duration<double, std::micro>(submitted).count() / n;
+    state.counters["ratio"] = std::chrono::duration<double>(alone).count() / std::chrono::duration<double>(submitted).count();
+}
+
 // A camera high over the south edge looking north: every chunk of the city in view.
 void LookOverTheCity(World& world) {
     Camera* cam = nullptr;
@@ -145,7 +172,7 @@ void RenderSubmitNull(benchmark::State& state) {
     world->Run(1.0f);
     LookOverTheCity(*world);
     auto& rs = world->System<RenderSystem>();
-    for (auto _ : state) rs.Render();
+    for (auto _ : state) rs.Submit();
     RenderCounters(state, *world);
 }
 
@@ -220,6 +247,7 @@ QueryBatch& TheQueries() {
 BENCHMARK(LoadGamePlayCached)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(NavBakeCold)->Arg(15)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GameplayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameplayFrameVsSubmitted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RenderSubmitNull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RenderSubmitGl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QueryRatio<TheQueries, OurRays, RawRays>)->Name("RaycastRatio");

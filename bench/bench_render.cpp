@@ -96,7 +96,7 @@ struct City {
 void BM_RenderFrame(benchmark::State& state) {
     City city;
     auto& rs = city.world.System<RenderSystem>();
-    for (auto _ : state) rs.Render();
+    for (auto _ : state) rs.Submit();
     state.counters["drawCalls3D"] = rs.stats().drawCalls;
     state.counters["instances"] = rs.stats().instances;
     state.counters["culled"] = rs.stats().culled;

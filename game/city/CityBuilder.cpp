@@ -22,6 +22,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <system_error>
@@ -50,6 +53,33 @@ std::shared_ptr<const city::detail::CityVisuals> SharedVisuals(const city::Layou
     auto made = std::make_shared<const city::detail::CityVisuals>(city::detail::MakeVisuals(L, plan));
     cache[L.hash] = made;
     return made;
+}
+
+// A checked layout and its plan, kept per file for the process: every level loads GamePlay, so
+// one run builds the same city many times. A kept one is used while the file's text is the
+// same and every template the check looked for is still there (or still missing).
+struct CheckedCity {
+    std::string text;
+    std::vector<std::pair<std::string, bool>> templateLookups;
+    std::shared_ptr<const city::Layout> layout;
+    std::shared_ptr<const city::detail::Plan> plan;
+};
+
+std::mutex g_checkedMutex;
+std::map<std::filesystem::path, CheckedCity> g_checked;
+
+std::optional<CheckedCity> FindChecked(const std::filesystem::path& file, const std::string& text,
+                                       const std::function<bool(const std::string&)>& exists) {
+    std::optional<CheckedCity> hit;
+    {
+        std::lock_guard lock(g_checkedMutex);
+        auto it = g_checked.find(file);
+        if (it == g_checked.end() || it->second.text != text) return std::nullopt;
+        hit = it->second;
+    }
+    for (const auto& [path, found] : hit->templateLookups)
+        if (exists(path) != found) return std::nullopt;
+    return hit;
 }
 
 // A block of ground: a flat top `height` above the road, inset by `ramp`, and four slopes
@@ -99,27 +129,38 @@ bool CityBuilder::Build() {
         if (!in) {
             m_error = layout + ": cannot read the city layout";
         } else {
-            std::stringstream text;
-            text << in.rdbuf();
-            nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-            if (doc.is_discarded()) {
-                m_error = layout + ": not valid JSON";
-            } else {
-                auto exists = [&](const std::string& p) {
-                    std::error_code ec;
-                    auto f = w.assets().Resolve(p);
-                    return !f.empty() && std::filesystem::is_regular_file(f, ec);
-                };
-                auto parsed = city::ParseLayout(doc, layout, exists, m_error);
-                if (parsed) {
-                    auto L = std::make_shared<const city::Layout>(std::move(*parsed));
-                    const city::detail::Plan plan = city::detail::MakePlan(*L);
-                    MakeObjects(*L, plan);
-                    for (const auto& rb : plan.roofBoxes) m_roofBoxes.push_back({rb.box.centre, rb.box.size});
-                    for (const auto& [name, pose] : plan.anchors) m_anchors[name] = {pose.position, pose.heading};
-                    m_layout = std::move(L);
-                    m_error.clear();
+            std::stringstream buffer;
+            buffer << in.rdbuf();
+            std::string text = std::move(buffer).str();
+            std::function<bool(const std::string&)> exists = [&](const std::string& p) {
+                std::error_code ec;
+                auto f = w.assets().Resolve(p);
+                return !f.empty() && std::filesystem::is_regular_file(f, ec);
+            };
+            std::optional<CheckedCity> checked = FindChecked(file, text, exists);
+            if (!checked) {
+                nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+                if (doc.is_discarded()) {
+                    m_error = layout + ": not valid JSON";
+                } else {
+                    std::vector<std::pair<std::string, bool>> lookups;
+                    auto recorded = [&](const std::string& p) { return lookups.emplace_back(p, exists(p)).second; };
+                    if (auto parsed = city::ParseLayout(doc, layout, recorded, m_error)) {
+                        auto L = std::make_shared<const city::Layout>(std::move(*parsed));
+                        auto plan = std::make_shared<const city::detail::Plan>(city::detail::MakePlan(*L));
+                        checked = CheckedCity{std::move(text), std::move(lookups), std::move(L), std::move(plan)};
+                        std::lock_guard lock(g_checkedMutex);
+                        g_checked[file] = *checked;
+                    }
                 }
+            }
+            if (checked) {
+                const city::detail::Plan& plan = *checked->plan;
+                MakeObjects(*checked->layout, plan);
+                for (const auto& rb : plan.roofBoxes) m_roofBoxes.push_back({rb.box.centre, rb.box.size});
+                for (const auto& [name, pose] : plan.anchors) m_anchors[name] = {pose.position, pose.heading};
+                m_layout = checked->layout;
+                m_error.clear();
             }
         }
     }

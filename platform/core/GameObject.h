@@ -84,6 +84,7 @@ private:
 
 }  // namespace sky
 
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Transform.h"  // the lookups that walk the hierarchy are defined there
 #include "platform/core/TypeOf.h"
 
@@ -95,7 +96,7 @@ template <class T> T* GameObject::AddComponent() {
 
 template <class T> T* GameObject::GetComponent() const {
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) return t;
+        if (auto* t = ComponentCast<T>(c.get()); t && t->IsAlive()) return t;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // Position, rotation and scale of a GameObject, relative to its parent.
 // World values are derived from the chain of parents on demand.
 #include "platform/core/Component.h"
+#include "platform/core/ComponentCast.h"
 #include "platform/core/Math.h"
 
 #include <vector>
@@ -115,7 +116,7 @@ namespace sky {
 template <class T, class F> void GameObject::VisitChildren(bool includeInactive, F&& f) const {
     if (!includeInactive && !m_activeInHierarchy) return;
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive())
+        if (auto* t = ComponentCast<T>(c.get()); t && t->IsAlive())
             if (!f(t)) return;
     for (Transform* child : m_transform->children()) child->gameObject().VisitChildren<T>(includeInactive, f);
 }

@@ -258,7 +258,7 @@ template <class T> std::vector<T*> World::FindObjectsOfType(bool includeInactive
         for (const auto& go : s->objects()) {
             if (!go->IsAlive() || (!includeInactive && !go->activeInHierarchy())) continue;
             for (const auto& c : go->components())
-                if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c.get()); t && t->IsAlive()) out.push_back(t);
         }
     return out;
 }

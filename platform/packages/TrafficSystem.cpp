@@ -108,15 +108,19 @@ void TrafficSystem::TrySpawn() {
     struct Spot { TrafficLane* lane; int index; };
     std::vector<Spot> spots;
     const Vector3 at = player->position();
+    // World positions walk the hierarchy: each car's and each point's is taken once.
+    std::vector<Vector3> cars;
+    cars.reserve(m_cars.size());
+    for (const auto& c : m_cars) cars.push_back(c->transform().position());
     for (TrafficLane* l : pool)
         for (size_t i = 0; i < l->points.size(); ++i) {
             const Transform* pt = l->points[i].Get();
             if (!pt) continue;
-            const float d = Vec::Distance(pt->position(), at);
+            const Vector3 point = pt->position();
+            const float d = Vec::Distance(point, at);
             if (d < spawnDistance || d > despawnDistance) continue;
             bool taken = false;
-            for (const auto& c : m_cars)
-                if (Vec::Distance(c->transform().position(), pt->position()) < 8) taken = true;
+            for (const Vector3& car : cars) taken = taken || Vec::Distance(car, point) < 8;
             if (!taken) spots.push_back({l, static_cast<int>(i)});
         }
     if (spots.empty()) return;

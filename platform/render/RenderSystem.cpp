@@ -120,6 +120,16 @@ void RenderSystem::BuildFrame(const Camera& camera, RenderFrame& out) {
 }
 
 void RenderSystem::Render() {
+    if (m_backend->gpu()) Submit();
+    else m_submissionPending = true;
+}
+
+void RenderSystem::Flush() {
+    if (m_submissionPending) Submit();
+}
+
+void RenderSystem::Submit() {
+    m_submissionPending = false;
     Screen& screen = m_world.System<Screen>();
     m_stats = {};
     std::vector<Camera*> order;

@@ -37,12 +37,22 @@ public:
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& backend() { return *m_backend; }
 
-    // Builds and submits every camera's frame and draws the overlays (stage 9 of the frame).
+    // Stage 9 of the frame. A backend that draws on a GPU gets the frame at once. The null
+    // renderer's only outputs are its counters (stats(), the UI's draw commands), so its
+    // submission waits until one of them is read and then runs from the state the frame ended
+    // in: a headless frame builds no draw lists that nothing reads.
     void Render() override;
+    // Builds and submits every camera's frame and draws the overlays, now.
+    void Submit();
+    // Runs a submission that Render put off; nothing when there is none.
+    void Flush();
     // Builds the frame of one camera without submitting it.
     void BuildFrame(const Camera& camera, RenderFrame& out);
-    // Totals of the last Render.
-    const RenderStats& stats() const { return m_stats; }
+    // Totals of the last frame's submission (made now if it was put off).
+    const RenderStats& stats() {
+        Flush();
+        return m_stats;
+    }
 
     void AddOverlay(RenderOverlay* overlay);
     void RemoveOverlay(RenderOverlay* overlay);
@@ -80,6 +90,7 @@ private:
     FrameBuilder m_builder;
     RenderFrame m_frame;
     RenderStats m_stats;
+    bool m_submissionPending = false;
 };
 
 }  // namespace sky

@@ -2,7 +2,9 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace sky {
 
@@ -13,6 +15,17 @@ std::atomic<uint64_t> g_nextTextureId{1};
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
     : m_width(width), m_height(height), m_pixels(std::move(rgba)), m_id(g_nextTextureId++) {
     m_pixels.resize(static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)) * 4);
+}
+
+Texture::Texture(int width, int height, PixelSource source)
+    : m_width(width), m_height(height), m_source(std::move(source)), m_id(g_nextTextureId++) {}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    std::call_once(m_made, [this] {
+        if (m_source) m_pixels = std::exchange(m_source, nullptr)();
+        m_pixels.resize(static_cast<size_t>(std::max(0, m_width)) * static_cast<size_t>(std::max(0, m_height)) * 4);
+    });
+    return m_pixels;
 }
 
 std::shared_ptr<Texture> Texture::Solid(Color c) {

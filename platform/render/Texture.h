@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@ namespace sky {
 class Texture {
 public:
     Texture(int width, int height, std::vector<uint8_t> rgba);
+    // Pixels made by `source` on first use (the first pixels() call, e.g. the GPU upload), so a
+    // generated texture costs nothing where nothing samples it (headless). `source` must give
+    // width * height * 4 bytes (a shorter or longer answer is cut or padded with zeros); it
+    // runs at most once, on the thread that first asks, and is released after.
+    using PixelSource = std::function<std::vector<uint8_t>()>;
+    Texture(int width, int height, PixelSource source);
     // A 1x1 texture of one colour.
     static std::shared_ptr<Texture> Solid(Color color);
     // Reads a PNG (or any format stb_image knows); nullptr with `error` set when it cannot.
@@ -22,13 +30,15 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     // Rows top to bottom, 4 bytes per pixel.
-    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    const std::vector<uint8_t>& pixels() const;
     // Unique for the process; lets the renderer key its GPU copies.
     uint64_t id() const { return m_id; }
 
 private:
     int m_width, m_height;
-    std::vector<uint8_t> m_pixels;
+    mutable std::vector<uint8_t> m_pixels;
+    mutable PixelSource m_source;
+    mutable std::once_flag m_made;
     uint64_t m_id;
 };
 

@@ -64,7 +64,7 @@ void Walk(const std::vector<Canvas*>& canvases, Enter&& enter, Leave&& leave) {
                     scale = rt->ChildScale(scale);
                 }
             for (const auto& c : go.components())
-                if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->IsAlive() && g->enabled()) {
+                if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->IsAlive() && g->enabled()) {
                     alpha = g->ignoreParentGroups ? Mathf::Clamp01(g->alpha) : alpha * Mathf::Clamp01(g->alpha);
                     blocks = (g->ignoreParentGroups ? true : blocks) && g->blocksRaycasts;
                 }
@@ -336,7 +336,7 @@ std::vector<UiSystem::Item> UiSystem::CollectItems() const {
         m_canvases,
         [&](GameObject& go, const Rect& r, float k, float alpha, bool blocks) {
             for (const auto& c : go.components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsAlive() && g->enabled())
+                if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsAlive() && g->enabled())
                     items.push_back({g, ToScreen(r, k), alpha, blocks});
             return true;
         },
@@ -344,12 +344,15 @@ std::vector<UiSystem::Item> UiSystem::CollectItems() const {
     return items;
 }
 
-Graphic* UiSystem::HitTest(const Vector2& p) const {
-    auto items = CollectItems();
+namespace {
+Graphic* TopmostAt(const std::vector<UiSystem::Item>& items, const Vector2& p) {
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         if (it->graphic->raycastTarget && it->blocksRaycasts && it->screenRect.Contains(p)) return it->graphic;
     return nullptr;
 }
+}  // namespace
+
+Graphic* UiSystem::HitTest(const Vector2& p) const { return TopmostAt(CollectItems(), p); }
 
 Selectable* UiSystem::SelectableAt(const Vector2& p) const {
     Graphic* g = HitTest(p);
@@ -475,22 +478,39 @@ void UiSystem::LateStep() {
 #if SKY_HAS_INPUT
     std::vector<std::pair<TouchPad*, Rect>> pads;
     std::vector<std::pair<Button*, Rect>> hotkeyed;
+    // The graphics as drawn, gathered in the same walk for the hit tests below. A knob placed
+    // by the walk is laid out after the move when it lies under its stick; one elsewhere may
+    // have been passed already, so a moved knob means a fresh gathering.
+    std::vector<Item>& items = m_scratchItems;
+    items.clear();
+    bool knobMoved = false;
     Walk(
         m_canvases,
-        [&](GameObject& go, const Rect& r, float k, float, bool) {
+        [&](GameObject& go, const Rect& r, float k, float alpha, bool blocks) {
+            for (const auto& c : go.components())
+                if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsAlive() && g->enabled()) items.push_back({g, ToScreen(r, k), alpha, blocks});
             if (auto* b = go.GetComponent<Button>(); b && b->hotkey != 0 && b->isActiveAndEnabled()) hotkeyed.emplace_back(b, ToScreen(r, k));
             if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled())
                 if (GameObject* knob = j->knob.Get())
-                    if (auto* rt = knob->GetComponent<RectTransform>()) rt->anchoredPosition = j->value() * j->movementRange;
+                    if (auto* rt = knob->GetComponent<RectTransform>()) {
+                        const Vector2 place = j->value() * j->movementRange;
+                        knobMoved = knobMoved || rt->anchoredPosition != place;
+                        rt->anchoredPosition = place;
+                    }
             if (auto* pad = go.GetComponent<TouchPad>(); pad && pad->isActiveAndEnabled()) pads.emplace_back(pad, ToScreen(r, k));
             return true;
         },
         [](GameObject&) {});
+    if (knobMoved) items = CollectItems();
+    auto selectableAt = [&](Vector2 p) {
+        Graphic* g = TopmostAt(items, p);
+        return g ? g->GetComponentInParent<Selectable>() : nullptr;
+    };
     // The mouse may be captured for play while a look pad is on screen and nothing (a panel,
     // a menu) covers it.
     bool lookReachable = false;
     for (const auto& [pad, rect] : pads)
-        lookReachable = lookReachable || ControlAt(HitTest({rect.x + rect.width / 2, rect.y + rect.height / 2})) == pad;
+        lookReachable = lookReachable || ControlAt(TopmostAt(items, {rect.x + rect.width / 2, rect.y + rect.height / 2})) == pad;
     auto& input = m_world.System<InputSystem>();
     if (input.pointerCaptureAllowed() != lookReachable) input.SetPointerCaptureAllowed(lookReachable);
 
@@ -503,7 +523,7 @@ void UiSystem::LateStep() {
         auto key = KeyCodeFromInt(b->hotkey);
         if (!key || !input.GetKeyDown(*key) || std::find(keysTaken.begin(), keysTaken.end(), b->hotkey) != keysTaken.end()) continue;
         const Rect& r = it->second;
-        if (SelectableAt({r.x + r.width / 2, r.y + r.height / 2}) != b || !b->IsInteractable()) continue;
+        if (selectableAt({r.x + r.width / 2, r.y + r.height / 2}) != b || !b->IsInteractable()) continue;
         keysTaken.push_back(b->hotkey);
         press.emplace_back(b);
     }
@@ -541,13 +561,13 @@ void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {
             im.k = k;
             effectMarks.push_back(effects.size());
             for (const auto& c : go.components())
-                if (auto* fx = dynamic_cast<UiEffect*>(c.get()); fx && fx->IsAlive() && fx->enabled()) {
+                if (auto* fx = ComponentCast<UiEffect>(c.get()); fx && fx->IsAlive() && fx->enabled()) {
                     m_world.Guard(fx, "BeginEffect", [&] { fx->BeginEffect(im); });
                     effects.push_back(fx);
                 }
             Rect sr = ToScreen(r, k);
             for (const auto& c : go.components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsAlive() && g->enabled())
+                if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsAlive() && g->enabled())
                     m_world.Guard(g, "Draw", [&] { g->Draw(im, sr, alpha); });
             return true;
         },
@@ -571,6 +591,11 @@ void UiSystem::DrawOverlay(RenderBackend& backend, int width, int height) {
     m_lastDrawCommands = commands;
     if (im.gl) im.gl->Render(data, width, height);
     im.list = nullptr;
+}
+
+int UiSystem::lastDrawCommands() {
+    if (auto* rs = m_world.FindSystem<RenderSystem>()) rs->Flush();
+    return m_lastDrawCommands;
 }
 
 void UiSystem::ReleaseBackendResources() {

@@ -63,8 +63,9 @@ public:
     };
     const PointerTaker& lastPointerTaker() const { return m_taker; }
 
-    // Number of ImGui draw commands of the last drawn frame (one per GPU draw).
-    int lastDrawCommands() const { return m_lastDrawCommands; }
+    // Number of ImGui draw commands of the last drawn frame (one per GPU draw). Headless the
+    // frame's UI is drawn for this answer when it is asked for (RenderSystem::Flush).
+    int lastDrawCommands();
 
     // Places the knobs of the on-screen sticks at their deflection.
     void LateStep() override;
@@ -84,6 +85,7 @@ private:
     PointerTaker m_taker;
     int m_pointerListener = 0;
     int m_lastDrawCommands = 0;
+    std::vector<Item> m_scratchItems;  // LateStep's, kept for its capacity
     std::unique_ptr<Impl> m_impl;
 };
 

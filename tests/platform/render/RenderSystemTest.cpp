@@ -49,6 +49,31 @@ TEST_F(RenderFixture, SameMeshAndStateShareOneInstancedBatch) {
     EXPECT_EQ(rs.stats().instances, 100);
 }
 
+// Counts the camera frames it is asked to draw in; draws nothing.
+struct CollectCounter final : Renderer {
+    int collected = 0;
+    void Collect(FrameBuilder&) override { ++collected; }
+};
+
+TEST_F(RenderFixture, TheNullRendererBuildsAFrameOnlyWhenItsCountersAreRead) {
+    Box({0, 0, 0});
+    Box({1, 0, 0});
+    auto* probe = w.Object("Probe").AddComponent<CollectCounter>();
+    for (int i = 0; i < 3; ++i) w.world.Frame(1.0f / 60);
+    EXPECT_EQ(probe->collected, 0) << "headless frames build no submission that nothing reads";
+    EXPECT_EQ(rs.stats().instances, 2);
+    EXPECT_EQ(rs.stats().drawCalls, 1);
+    EXPECT_EQ(probe->collected, 1) << "the counters of one frame are built once";
+
+    // They describe the state the latest frame ended in, not the one first read.
+    Box({2, 0, 0});
+    w.world.Frame(1.0f / 60);
+    EXPECT_EQ(rs.stats().instances, 3);
+    EXPECT_EQ(probe->collected, 2);
+    rs.Submit();
+    EXPECT_EQ(probe->collected, 3) << "an explicit submission always builds";
+}
+
 TEST_F(RenderFixture, CullsWhatTheCameraCannotSeeAndSkipsInactive) {
     Box({0, 0, 0});
     Box({0, 0, -20});  // behind the camera

@@ -70,6 +70,26 @@ TEST_F(ButtonFixture, AnOverlappingPanelDrawnLaterBlocksTheButton) {
 }
 
 // Takes every event inside its area.
+// Counts the frames it is drawn in; draws nothing.
+struct DrawCounter final : Graphic {
+    int draws = 0;
+    void Draw(UiDrawContext&, const Rect&, float) override { ++draws; }
+};
+
+TEST_F(ButtonFixture, HeadlessFramesDrawTheUiOnlyWhenItsDrawCommandsAreAsked) {
+    auto* probe = w.Element("Probe", canvas->transform(), {0, 0}, {50, 50}, {10, 10}).gameObject().AddComponent<DrawCounter>();
+    for (int i = 0; i < 3; ++i) w.world.Frame(1.0f / 60);
+    EXPECT_EQ(probe->draws, 0);
+    EXPECT_EQ(ui.lastDrawCommands(), 1);  // the button's rounded panel
+    EXPECT_EQ(ui.lastDrawCommands(), 1);
+    EXPECT_EQ(probe->draws, 1);
+    EXPECT_TRUE(Tap({960, 540})) << "hit-testing needs no drawn frame";
+
+    button->gameObject().SetActive(false);
+    w.world.Frame(1.0f / 60);
+    EXPECT_EQ(ui.lastDrawCommands(), 0) << "the count is of the latest frame";
+}
+
 struct AreaLayer final : UiLayer {
     explicit AreaLayer(Rect r) : area(r) {}
     Rect area;
