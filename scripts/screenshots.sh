@@ -2,7 +2,7 @@
 # The screenshot gallery: runs the game in its window under Xvfb, drives it through the control
 # console and writes one PNG per scene and state into DIR (default build/screenshots):
 #   scripts/screenshots.sh [DIR]
-# SKYLINE (default build/app/skyline) names the program; SIZE (default 1280x720) the screen;
+# SKYLINE (default build/app/skyline) names the program; SIZE (default 1280x720) the window;
 # DT (default 1/60) the frame step, which a quick check may raise to draw fewer frames.
 # Look at every picture before you ship a change to how the game looks or reads.
 set -euo pipefail
@@ -39,7 +39,7 @@ session() {  # NAME [skyline options...]
   shift
   req '{"op":"quit"}'
   if [[ -n "$only" && " $only settings " != *" $name "* ]]; then requests=(); return; fi
-  printf '%s\n' "${requests[@]}" | xvfb-run -a -s "-screen 0 ${size}x24" "$skyline" --control --seed 7 "$@" \
+  printf '%s\n' "${requests[@]}" | xvfb-run -a -s "-screen 0 ${size}x24" "$skyline" --control --seed 7 --window "$size" "$@" \
     >"$out/$name.log" 2>"$work/$name.err" || { echo "screenshots: session $name failed" >&2; tail -20 "$work/$name.err" >&2; exit 1; }
   if grep '"ok":false' "$out/$name.log" | grep -vq '"id":"maybe"'; then
     echo "screenshots: session $name: a request was refused, so a picture may not show its state:" >&2
