@@ -126,9 +126,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return 1;
     }
 
-    if (windowed && o.control) return RunControlledWindow(*world, runner, WindowOptions{}, in, out, err);
+    WindowOptions window;
+    window.width = o.windowWidth;
+    window.height = o.windowHeight;
+    if (windowed && o.control) return RunControlledWindow(*world, runner, window, in, out, err);
     if (windowed) {
-        WindowOptions window;
         window.screenshotPath = o.screenshotPath;
         window.screenshotAt = o.screenshotAt.value_or(1.0);
         return RunWindowed(*world, window);

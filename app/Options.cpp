@@ -53,6 +53,7 @@ std::string UsageText() {
            "  --content DIR        content root holding scenes/ and templates/\n"
            "  --screenshot PATH    window mode: save a screenshot (PNG) to PATH ...\n"
            "  --screenshot-at S    ... after S seconds (default: 1)\n"
+           "  --window WxH         window mode: the window's size in pixels (default: 1280x720)\n"
            "\n"
            "Exit status: 0 when the run ends normally, 1 when the first scene cannot be loaded\n"
            "or the game cannot start, 2 for a wrong command line.\n";
@@ -123,6 +124,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         {"--screenshot", [&](const std::string& v) -> std::string {
              if (v.empty()) return "--screenshot takes a file path";
              o.screenshotPath = v;
+             return {};
+         }},
+        {"--window", [&](const std::string& v) -> std::string {
+             const size_t x = v.find('x');
+             auto w = x == std::string::npos ? std::nullopt : ParseUnsigned(v.substr(0, x));
+             auto h = x == std::string::npos ? std::nullopt : ParseUnsigned(v.substr(x + 1));
+             if (!w || !h || *w < 160 || *h < 120 || *w > 7680 || *h > 4320)
+                 return "--window takes a size WIDTHxHEIGHT from 160x120 to 7680x4320, not '" + v + "'";
+             o.windowWidth = static_cast<int>(*w);
+             o.windowHeight = static_cast<int>(*h);
              return {};
          }},
         {"--screenshot-at", [&](const std::string& v) -> std::string {

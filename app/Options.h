@@ -33,6 +33,8 @@ struct AppOptions {
     // Window mode: save a screenshot to this file after `screenshotAt` seconds.
     std::string screenshotPath;
     std::optional<double> screenshotAt;
+    // Window mode: the window's size in pixels (default 1280x720).
+    int windowWidth = 1280, windowHeight = 720;
 };
 
 struct ParsedOptions {

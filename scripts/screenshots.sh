@@ -2,7 +2,7 @@
 # The screenshot gallery: runs the game in its window under Xvfb, drives it through the control
 # console and writes one PNG per scene and state into DIR (default build/screenshots):
 #   scripts/screenshots.sh [DIR]
-# SKYLINE (default build/app/skyline) names the program; SIZE (default 1280x720) the screen;
+# SKYLINE (default build/app/skyline) names the program; SIZE (default 1280x720) the window;
 # DT (default 1/60) the frame step, which a quick check may raise to draw fewer frames.
 # Look at every picture before you ship a change to how the game looks or reads.
 set -euo pipefail
@@ -19,7 +19,9 @@ trap 'rm -rf "$work"' EXIT
 export SKYLINE_SETTINGS="$work/settings.db"
 
 # Requests go to the game one per line; each session's answers are kept beside the pictures,
-# so a state that did not come about shows in the log as well as in the picture.
+# so a state that did not come about shows in the log as well as in the picture. A refused
+# request (a button that cannot be pressed, an object that is not there) fails the session;
+# only requests sent with the id "maybe" may be refused.
 requests=()
 req() { requests+=("$1"); }
 shot() { req "{\"op\":\"screenshot\",\"path\":\"$out/$1.png\"}"; }
@@ -37,18 +39,30 @@ session() {  # NAME [skyline options...]
   shift
   req '{"op":"quit"}'
   if [[ -n "$only" && " $only settings " != *" $name "* ]]; then requests=(); return; fi
-  printf '%s\n' "${requests[@]}" | xvfb-run -a -s "-screen 0 ${size}x24" "$skyline" --control --seed 7 "$@" \
+  printf '%s\n' "${requests[@]}" | xvfb-run -a -s "-screen 0 ${size}x24" "$skyline" --control --seed 7 --window "$size" "$@" \
     >"$out/$name.log" 2>"$work/$name.err" || { echo "screenshots: session $name failed" >&2; tail -20 "$work/$name.err" >&2; exit 1; }
+  if grep '"ok":false' "$out/$name.log" | grep -vq '"id":"maybe"'; then
+    echo "screenshots: session $name: a request was refused, so a picture may not show its state:" >&2
+    grep '"ok":false' "$out/$name.log" | grep -v '"id":"maybe"' >&2
+    exit 1
+  fi
   requests=()
 }
-
-# The first run: consent asked and held, the menus, a level, its panels and every ad kind.
 # Full-screen ads stay up until closed, so each step that may show one closes it.
-req '{"op":"settings","set":{"sandbox.consent.answer":"wait","sandbox.ads.closeDelaySeconds":0.5}}'
+noad() { ads '"close":true,"id":"maybe"'; }
+
+# A returning player's start: consent given on an earlier run, the title card before the
+# app-open ad.
+req '{"op":"settings","set":{"sandbox.consent.answer":"accept","sandbox.ads.closeDelaySeconds":0.5}}'
+session settings --headless
+run 0.3;  shot 01-splash
+session splash
+
+# The first run: consent asked and held, the menus, levels one to three with their panels (the
+# third ends on the rating dialog, as the remote settings name it) and every ad kind.
+req '{"op":"settings","set":{"sandbox.consent.answer":"wait"}}'
 req '{"op":"sandbox","service":"consent","reset":true}'
 session settings --headless
-noad() { ads '"close":true'; }
-run 0.05; shot 01-splash
 run 1.2;  shot 02-consent
 req '{"op":"sandbox","service":"consent","respond":"accept"}'
 run 5;    shot 03-ad-appopen
@@ -69,55 +83,86 @@ noad
 run 0.3;  shot 08-level-start
 click HUD/HudCanvas/ObjectivePanel/Accept
 run 1.5;  shot 09-level
+# The same view on the low preset: no shadows, the fog and the far plane pulled in.
+req '{"op":"quality","level":0}'
+run 0.05; shot 10-level-low-quality
+req '{"op":"quality","level":1}'
 click HUD/HudCanvas/Hud/Pause
-run 0.4;  shot 10-pause
+run 0.4;  shot 11-pause
 click HUD/HudCanvas/PausePanel/Resume
-click HUD/HudCanvas/Hud/Info  # the help button, once the objective is taken
-run 0.6;  shot 11-instruction
+# The help button opens once the level's first hint has had its four seconds.
+run 3
+click HUD/HudCanvas/Hud/Info
+run 0.6;  shot 12-help
 run 4
-call HUD UiManager LevelFailed
-run 1.5;  noad; run 0.3; shot 12-level-failed
-call HUD UiManager Restart
+call Missions ActivityManager CurrentActivityFailed
+run 1.5;  noad; run 0.3; shot 13-level-failed
+click HUD/HudCanvas/LevelFailPanel/Restart
 run 6
-call HUD UiManager LevelComplete 150
-run 2.5;  noad; run 0.3; shot 13-level-complete
+click HUD/HudCanvas/ObjectivePanel/Accept
+run 0.5
+call Missions ActivityManager CurrentActivityComplete
+run 2.5;  noad; run 0.3; shot 14-level-complete
 click HUD/HudCanvas/LevelCompletePanel/DoubleReward
-run 1.5;  shot 14-ad-rewarded
+run 1.5;  shot 15-ad-rewarded
 noad
 run 0.5
-call HUD UiManager RateUs
-run 1;    shot 15-rating
+for level in 2 3; do
+  click HUD/HudCanvas/LevelCompletePanel/Next
+  run 6
+  click HUD/HudCanvas/ObjectivePanel/Accept
+  run 0.5
+  call Missions ActivityManager CurrentActivityComplete
+  run 1
+done
+# Level three is the review level: its completion asks for a rating first.
+click Vantora/RateUsDialog/LandscapeDialog/Stars/Star4
+run 0.3;  shot 16-rating
+click Vantora/RateUsDialog/LandscapeDialog/NotNowBtn
+run 0.5
 ads '"format":"banner","fill":"fill"'
 call Vantora AddsCalling ShowBanner
-run 2;    shot 16-ad-banner
+run 2;    shot 17-ad-banner
 session flow
 
-# A fight: the yard's two gunmen open fire as the hero closes in, shooting back.
-run 2
-req '{"op":"axis","name":"Vertical","value":1}'
-run 1.2
-req '{"op":"axis","name":"Vertical","value":0}'
-req '{"op":"key","key":"LeftControl","action":"down"}'
-run 0.6;  shot 17-fight
-req '{"op":"key","key":"LeftControl","action":"up"}'
-session fight --scene Yard
+# Levels of the city at their most lively moments, each started at its level as the level
+# selection would: the hero put where the action is, as a player gets there by running.
+level() {  # INDEX
+  req "{\"op\":\"settings\",\"set\":{\"Activity\":$1}}"
+  run 4
+  click HUD/HudCanvas/ObjectivePanel/Accept
+  run 0.5
+}
+teleport() { call PlayerManager PlayerManager SetPosition "\"$1\""; }
+camera() { req "{\"op\":\"set\",\"path\":\"HeroCamera\",\"component\":\"OrbitCameraRig\",\"field\":\"$1\",\"value\":$2}"; }
 
-# The test district: the hero on foot, on a rooftop after a zip, and at the wheel.
-run 1.5;  shot 18-test-district
-req '{"op":"set","path":"HeroCamera","component":"OrbitCameraRig","field":"yaw","value":-32}'
-req '{"op":"set","path":"HeroCamera","component":"OrbitCameraRig","field":"pitch","value":-20}'
-run 0.5
-req '{"op":"key","key":"P","action":"tap"}'
-run 6.5
-req '{"op":"key","key":"C","action":"tap"}'
-run 1;    shot 19-rooftop
-call PlayerManager PlayerManager SetPosition '"Spawn"'
+# A street fight: the three thugs of level five close in while the hero punches.
+level 4
+teleport Missions/Mission4/Thugs/Street
+camera pitch 20
+run 2.2
+req '{"op":"key","key":"Mouse0","action":"tap"}'
+run 0.3;  shot 18-fight
+session fight --scene GamePlay
+
+# On the roof where level six's swing begins, the city around it.
+level 5
+teleport Missions/Mission5/RoofStart
 run 1
-call StreetCar/ActionPoint SwitchToCar SwitchPlayer
+camera pitch 10
+run 2.5;  shot 20-rooftop
+session rooftop --scene GamePlay
+
+# At the wheel: level four's car, driven off across the plaza.
+level 3
+call ParkedCar/ActionPoint SwitchToCar SwitchPlayer
 run 1.5
 req '{"op":"axis","name":"Vertical","value":1}'
-req '{"op":"axis","name":"Horizontal","value":0.4}'
-run 1.5;  shot 20-car
+run 3;    shot 21-car
+session car --scene GamePlay
+
+# The test district, where the hero's moves are tried out.
+run 1.5;  shot 19-test-district
 session district --scene TestDistrict
 
 echo "screenshots: $(ls "$out"/*.png | wc -l) pictures in $out"

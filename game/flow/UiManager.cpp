@@ -83,13 +83,17 @@ void UiManager::SetInstruction(std::string Msg) {
 void UiManager::OnInstructionPanel() {
     if (InstructionPanel) InstructionPanel->SetActive(true);
     if (InstructionBtn) InstructionBtn->interactable = false;
-    StartRoutine(InstructionRoutine());
+    // Each message gets its full four seconds: the clock of an earlier one, still running,
+    // would hide this one early.
+    if (m_instructionRoutine) StopRoutine(m_instructionRoutine);
+    m_instructionRoutine = StartRoutine(InstructionRoutine());
 }
 
 sky::Routine UiManager::InstructionRoutine() {
     co_await sky::WaitForSeconds{4};
     if (InstructionBtn) InstructionBtn->interactable = true;
     if (InstructionPanel) InstructionPanel->SetActive(false);
+    m_instructionRoutine = {};
 }
 
 bool UiManager::TakeResult(const char* result, const char* call) {

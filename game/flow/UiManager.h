@@ -92,6 +92,7 @@ private:
     bool TakeResult(const char* result, const char* call);
     const char* m_result = nullptr;
     sky::Tween m_controlsFade, m_hudFade;
+    sky::RoutineHandle m_instructionRoutine;
     static inline sky::SceneSingleton<UiManager> instance;
 };
 

@@ -93,6 +93,9 @@ void CarFigure::Collect(FrameBuilder& frame) {
     frame.AddMesh(cube, Box(root, {0, clearance + 0.10f, front - 0.02f}, {width * 0.96f, 0.16f, 0.10f}), mat, castShadows, trimColor);
     frame.AddMesh(cube, Box(root, {0, clearance + 0.10f, rear + 0.02f}, {width * 0.96f, 0.16f, 0.10f}), mat, castShadows, trimColor);
     frame.AddMesh(cube, Box(root, {0, clearance + bodyHeight * 0.42f, front}, {width * 0.34f, bodyHeight * 0.22f, 0.02f}), mat, false, trimColor);
+    // Number plates on the bumpers: seen from the chase camera, the rear reads as a car's.
+    for (float z : {front + 0.035f, rear - 0.035f})
+        frame.AddMesh(cube, Box(root, {0, clearance + 0.10f, z}, {width * 0.26f, 0.10f, 0.01f}), mat, false, Color{0.92f, 0.92f, 0.86f, 1});
     // Lamps: emissive, so they read at night and in shadow.
     const Color head{headlightColor.r * lightIntensity, headlightColor.g * lightIntensity, headlightColor.b * lightIntensity, 1};
     const Color tail{0.9f * lightIntensity, 0.05f * lightIntensity, 0.04f * lightIntensity, 1};

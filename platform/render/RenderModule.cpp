@@ -14,6 +14,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ParticleSystemRenderer.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 
@@ -86,6 +87,20 @@ void RegisterRenderModule(Registry& registry) {
         world.System<RenderSystem>().RequestScreenshot(path);
         answer["path"] = path.string();
         answer["pending"] = true;
+    });
+    // {"op": "quality"} reads the preset; {"op": "quality", "level": 0} switches to another.
+    ControlConsole::AddGlobalHandler("quality", [](World& world, const nlohmann::json& req, nlohmann::json& answer) {
+        const auto names = QualitySettings::names();
+        if (req.contains("level")) {
+            const auto& level = req["level"];
+            if (!level.is_number_integer() || level.get<int64_t>() < 0 || level.get<int64_t>() >= static_cast<int64_t>(names.size()))
+                throw ControlError("quality \"level\" must be a whole number from 0 to " + std::to_string(names.size() - 1));
+            world.System<QualitySettings>().SetQualityLevel(level.get<int>());
+        }
+        const int current = world.System<QualitySettings>().GetQualityLevel();
+        answer["level"] = current;
+        answer["name"] = names[static_cast<size_t>(current)];
+        answer["names"] = names;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RichText.h"
 
+#include <cmath>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,21 @@ public:
     // A convex fan around the first point.
     virtual void FillConvex(const std::vector<Vector2>& points, const std::vector<Vector2>& uvs,
                             const std::shared_ptr<Texture>& tex, const Color& c) = 0;
+    // A band `width` pixels wide centred on the polyline, one piece with smooth edges (rings and
+    // outlines built of separate quads show seams where their edges meet); `closed` joins the
+    // last point back to the first. This fallback draws one quad per segment.
+    virtual void StrokePolyline(const std::vector<Vector2>& points, bool closed, float width, const Color& c) {
+        const size_t n = points.size();
+        if (n < 2 || width <= 0) return;
+        const std::vector<Vector2> uvs(4, Vector2(0.5f));
+        for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+            Vector2 a = points[i], b = points[(i + 1) % n], d = b - a;
+            float len = std::sqrt(d.x * d.x + d.y * d.y);
+            if (len <= 0) continue;
+            Vector2 side = Vector2(-d.y, d.x) / len * (0.5f * width);
+            FillConvex({a - side, b - side, b + side, a + side}, uvs, nullptr, c);
+        }
+    }
     // Text runs laid out in the rectangle (sizes in screen pixels).
     struct TextLayout {
         float size = 36;

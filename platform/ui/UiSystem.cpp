@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 
@@ -187,6 +188,20 @@ struct UiSystem::Impl final : UiDrawContext {
             list->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
         }
         list->PopTextureID();
+    }
+
+    void StrokePolyline(const std::vector<Vector2>& pts, bool closed, float width, const Color& c) override {
+        if (pts.size() < 2 || width <= 0) return;
+        std::vector<ImVec2> v;
+        v.reserve(pts.size());
+        // Repeated points (where a rounded rectangle's corners meet) have no direction and
+        // would notch the stroke.
+        auto same = [](ImVec2 a, ImVec2 b) { return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f; };
+        for (auto& p : pts)
+            if (v.empty() || !same(v.back(), P(p))) v.push_back(P(p));
+        if (closed && v.size() > 1 && same(v.front(), v.back())) v.pop_back();
+        if (v.size() < 2) return;
+        list->AddPolyline(v.data(), static_cast<int>(v.size()), ToImColor(c), closed ? ImDrawFlags_Closed : ImDrawFlags_None, width);
     }
 
     struct Token {

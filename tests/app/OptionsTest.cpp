@@ -39,6 +39,10 @@ TEST(Options, ReadsEveryOptionInBothForms) {
     p = ParseOptions({"--screenshot", "/tmp/a.png", "--screenshot-at", "3"});
     ASSERT_TRUE(p.options) << p.error;
     EXPECT_EQ(p.options->screenshotAt, 3.0);
+    p = ParseOptions({"--control", "--window", "1024x768"});
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->windowWidth, 1024);
+    EXPECT_EQ(p.options->windowHeight, 768);
 }
 
 TEST(Options, RefusesWrongCommandLinesWithAClearText) {
@@ -65,6 +69,9 @@ TEST(Options, RefusesWrongCommandLinesWithAClearText) {
         {{"--headless", "--screenshot", "a.png"}, "need the window"},
         {{"--screenshot-at", "2"}, "needs --screenshot"},
         {{"--control", "--screenshot", "a.png"}, "use the \"screenshot\" request"},
+        {{"--window", "1024"}, "--window takes a size"},
+        {{"--window", "10x10"}, "--window takes a size"},
+        {{"--window", "1920x-1"}, "--window takes a size"},
     };
     for (const Case& c : cases) {
         ParsedOptions p = ParseOptions(c.args);

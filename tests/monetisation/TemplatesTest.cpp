@@ -6,6 +6,7 @@
 #include "platform/sdk/sandbox/ConsentFormView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/VectorIcon.h"
 
 namespace vantora::test {
 namespace {
@@ -90,6 +91,27 @@ TEST_F(Templates, RatingDialogButtonsRateAndClose) {
     EXPECT_TRUE(Logged("Vantora: GoodRatingGiven"));
     EXPECT_EQ(Count("Vantora: GoodRatingGiven"), 1u);
     EXPECT_FALSE(dialog.activeSelf());
+}
+
+// Before any star is chosen every star button still shows a star to tap, in both layouts.
+TEST_F(Templates, RatingDialogShowsEveryStarBeforeOneIsChosen) {
+    Vantora& v = Library();
+    v.UserReviewLevelNo = 3;
+    v.RateUsDialog->transform().parent()->gameObject().GetComponent<GooglePlayReviewManager>()->EnableInAppReview = true;
+    for (auto [orientation, layout] : {std::pair{sky::ScreenOrientation::LandscapeLeft, "LandscapeDialog"},
+                                       std::pair{sky::ScreenOrientation::Portrait, "PortraitDialog"}}) {
+        world->application.orientation = orientation;
+        ASSERT_TRUE(v.ShowRateUsDialog(3));
+        auto stars = v.RateUsDialog->GetComponentsInChildren<EmptyStarModel>();
+        ASSERT_EQ(stars.size(), 5u);
+        for (EmptyStarModel* star : stars) {
+            int shown = 0;
+            for (sky::VectorIcon* icon : star->gameObject().GetComponentsInChildren<sky::VectorIcon>())
+                shown += icon->icon == sky::IconShape::Star && icon->color.a > 0.5f && icon->shown();
+            EXPECT_GE(shown, 1) << layout << "/" << star->gameObject().name();
+        }
+        EXPECT_TRUE(ButtonAt(*v.RateUsDialog, std::string(layout) + "/NotNowBtn").Press());
+    }
 }
 
 TEST_F(Templates, NoInternetDialogButtonsRetryAndQuit) {

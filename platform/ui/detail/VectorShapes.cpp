@@ -8,8 +8,18 @@ namespace sky::detail {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
+// About 3.5 pixels of arc per segment: a round button at 1920x1080 stays round at its edge.
 int Segments(float radius, float radians) {
-    return std::clamp(static_cast<int>(std::ceil(radius * std::fabs(radians) / 6.0f)), 4, 48);
+    return std::clamp(static_cast<int>(std::ceil(radius * std::fabs(radians) / 3.5f)), 4, 160);
+}
+
+std::vector<Vector2> ArcPoints(Vector2 centre, float radius, float from, float to, int seg, bool includeEnd) {
+    std::vector<Vector2> pts;
+    for (int k = 0; k < seg + (includeEnd ? 1 : 0); ++k) {
+        float a = from + (to - from) * static_cast<float>(k) / seg;
+        pts.push_back(centre + Vector2(std::cos(a), std::sin(a)) * radius);
+    }
+    return pts;
 }
 }  // namespace
 
@@ -46,43 +56,23 @@ void FillRoundedRect(UiDrawContext& ctx, const Rect& r, float radius, const Colo
 void StrokeRoundedRect(UiDrawContext& ctx, const Rect& r, float radius, float width, const Color& c) {
     if (width <= 0 || c.a <= 0) return;
     width = std::min(width, 0.5f * std::min(r.width, r.height));
-    Rect in{r.x + width, r.y + width, r.width - 2 * width, r.height - 2 * width};
-    // Both outlines share their corner segment count, so the band joins point to point.
-    const int seg = Segments(std::max(radius, 1.0f), kPi / 2);
-    std::vector<Vector2> outer = RoundedRectPoints(r, radius, seg);
-    std::vector<Vector2> inner = RoundedRectPoints(in, std::max(0.0f, radius - width), seg);
-    if (outer.size() != inner.size()) {
-        FillRoundedRect(ctx, {r.x, r.y, r.width, width}, 0, c);
-        FillRoundedRect(ctx, {r.x, r.y + r.height - width, r.width, width}, 0, c);
-        FillRoundedRect(ctx, {r.x, r.y + width, width, r.height - 2 * width}, 0, c);
-        FillRoundedRect(ctx, {r.x + r.width - width, r.y + width, width, r.height - 2 * width}, 0, c);
-        return;
-    }
-    for (size_t i = 0; i < outer.size(); ++i) {
-        size_t j = (i + 1) % outer.size();
-        FillPolygon(ctx, {outer[i], outer[j], inner[j], inner[i]}, c);
-    }
+    // One closed stroke along the band's centre line: a ring of separate quads shows seams.
+    const float h = 0.5f * width;
+    Rect mid{r.x + h, r.y + h, r.width - width, r.height - width};
+    float rm = std::max(0.0f, radius - h);
+    ctx.StrokePolyline(RoundedRectPoints(mid, rm, rm > 0.5f ? Segments(std::max(radius, 1.0f), kPi / 2) : 0), true, width, c);
 }
 
 void FillDisc(UiDrawContext& ctx, Vector2 centre, float radius, const Color& c) {
     if (radius <= 0) return;
-    const int seg = Segments(radius, 2 * kPi);
-    std::vector<Vector2> pts;
-    for (int k = 0; k < seg; ++k) {
-        float a = 2 * kPi * static_cast<float>(k) / seg;
-        pts.push_back(centre + Vector2(std::cos(a), std::sin(a)) * radius);
-    }
-    FillPolygon(ctx, pts, c);
+    FillPolygon(ctx, ArcPoints(centre, radius, 0, 2 * kPi, Segments(radius, 2 * kPi), false), c);
 }
 
 void FillArc(UiDrawContext& ctx, Vector2 centre, float inner, float outer, float from, float to, const Color& c) {
-    const int seg = Segments(outer, to - from);
-    for (int k = 0; k < seg; ++k) {
-        float a0 = from + (to - from) * static_cast<float>(k) / seg;
-        float a1 = from + (to - from) * static_cast<float>(k + 1) / seg;
-        Vector2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
-        FillPolygon(ctx, {centre + d0 * inner, centre + d0 * outer, centre + d1 * outer, centre + d1 * inner}, c);
-    }
+    if (outer <= inner || c.a <= 0) return;
+    const bool full = std::fabs(to - from) >= 2 * kPi - 1e-4f;
+    const float mid = 0.5f * (inner + outer);
+    ctx.StrokePolyline(ArcPoints(centre, mid, from, to, Segments(outer, to - from), !full), full, outer - inner, c);
 }
 
 void Line(UiDrawContext& ctx, Vector2 a, Vector2 b, float width, const Color& c) {

@@ -211,6 +211,23 @@ TEST_P(LayeredTapTest, InPlayEveryControlAndHudButtonTakesItsOwnTapNotThePadBehi
     }
 }
 
+// A hint shows while the player runs and fights: it never covers the stick or a button.
+TEST_P(LayeredTapTest, TheInstructionBarLeavesTheControlsUncovered) {
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    Show("HUD/HudCanvas/InstructionPanel", true);
+    std::vector<Shown> bar, controls;
+    for (const Shown& s : Visible()) {
+        if (s.path == "HUD/HudCanvas/InstructionPanel" || Under(s.path, "HUD/HudCanvas/InstructionPanel")) bar.push_back(s);
+        else if (Under(s.path, "HeroControls") && s.path != "HeroControls/LookPad") controls.push_back(s);
+    }
+    ASSERT_FALSE(bar.empty());
+    ASSERT_GE(controls.size(), 5u);
+    for (const Shown& b : bar)
+        for (const Shown& c : controls) {
+            EXPECT_FALSE(Overlap(b.rect, c.rect)) << GetParam().first << "x" << GetParam().second << ": " << b.path << " covers " << c.path;
+        }
+}
+
 TEST_P(LayeredTapTest, EnterAndEscapeWorkThePanelsFromTheKeyboard) {
     auto& input = world->System<sky::InputSystem>();
     auto key = [&](sky::KeyCode k) {

@@ -176,6 +176,17 @@ TEST_F(UiManagerTest, InstructionLocksItsButtonForFourGameSeconds) {
     RealSeconds(4.1f);
     EXPECT_TRUE(hud.InstructionBtn->interactable);
     EXPECT_FALSE(hud.InstructionPanel->activeSelf());
+
+    // A second message while the first shows keeps the panel for its own four seconds.
+    hud.SetInstruction("Run to the plaza");
+    RealSeconds(3);
+    hud.SetInstruction("The gold marker points to the goal");
+    RealSeconds(2);
+    EXPECT_TRUE(hud.InstructionPanel->activeSelf());
+    EXPECT_FALSE(hud.InstructionBtn->interactable);
+    RealSeconds(2.1f);
+    EXPECT_FALSE(hud.InstructionPanel->activeSelf());
+    EXPECT_TRUE(hud.InstructionBtn->interactable);
 }
 
 TEST_F(UiManagerTest, ReviewLevelShowsTheRatingDialogInsteadOfThePanel) {

@@ -8,6 +8,9 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/render/RenderModule.h"
+#include "platform/control/ControlConsole.h"
+#include "platform/reflect/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,26 @@ TEST_F(RenderFixture, LightAndQualityDecideShadows) {
     q.SetQualityLevel(7);
     EXPECT_EQ(q.GetQualityLevel(), 1);
     EXPECT_TRUE(w.world.console().Contains("Quality level 7 does not exist"));
+}
+
+// The console switches presets (the gallery's low-quality picture); a level that does not
+// exist is refused and changes nothing.
+TEST_F(RenderFixture, ConsoleReadsAndSwitchesThePreset) {
+    RegisterRenderModule(Registry::Get());
+    ControlConsole console(w.world);
+    auto& q = w.world.System<QualitySettings>();
+    nlohmann::json a = console.Handle({{"op", "quality"}, {"level", 0}});
+    ASSERT_TRUE(a.value("ok", false)) << a.dump();
+    EXPECT_EQ(a["name"], "Low");
+    EXPECT_EQ(q.GetQualityLevel(), 0);
+    for (const nlohmann::json& bad : {nlohmann::json(2), nlohmann::json(-1), nlohmann::json(0.5), nlohmann::json("High")}) {
+        a = console.Handle({{"op", "quality"}, {"level", bad}});
+        EXPECT_FALSE(a.value("ok", true)) << bad.dump();
+        EXPECT_EQ(q.GetQualityLevel(), 0);
+    }
+    a = console.Handle({{"op", "quality"}});
+    EXPECT_EQ(a["level"], 0);
+    EXPECT_EQ(a["names"], (nlohmann::json{"Low", "High"}));
 }
 
 TEST_F(RenderFixture, DestroyedRenderersLeaveTheFrame) {

@@ -4,9 +4,12 @@
 
 #include "UiTestWorld.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiDrawContext.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace sky {
 namespace {
@@ -23,6 +26,16 @@ struct RecordingContext : UiDrawContext {
         points.insert(points.end(), corners, corners + 4);
     }
     void FillConvex(const std::vector<Vector2>& p, const std::vector<Vector2>&, const std::shared_ptr<Texture>&, const Color&) override {
+        points.insert(points.end(), p.begin(), p.end());
+    }
+    struct Stroke {
+        std::vector<Vector2> points;
+        bool closed;
+        float width;
+    };
+    std::vector<Stroke> strokes;
+    void StrokePolyline(const std::vector<Vector2>& p, bool closed, float width, const Color&) override {
+        strokes.push_back({p, closed, width});
         points.insert(points.end(), p.begin(), p.end());
     }
     void DrawText(const Rect&, const std::vector<TextRun>&, const Color&, const TextLayout&) override {}
@@ -71,6 +84,27 @@ TEST_F(VectorIconFixture, EveryShapeDrawsInsideItsRectangle) {
             EXPECT_NEAR(p.x, 200, 55);
             EXPECT_NEAR(p.y, 150, 55);
         }
+    }
+}
+
+// Round buttons and the stick ring: an outline built of separate pieces shows seams at every
+// joint (a dotted ring), and one with few points shows corners at 1920x1080.
+TEST_F(VectorIconFixture, ARoundOutlineIsOneSmoothClosedStroke) {
+    Image* ring = lockRect.gameObject().AddComponent<Image>();
+    ring->cornerRadius = 100;
+    ring->outlineWidth = 6;
+    ring->outlineColor = {1, 1, 1, 1};
+    RecordingContext ctx;
+    const Rect rect{0, 0, 200, 200};
+    ring->Draw(ctx, rect, 1);
+    ASSERT_EQ(ctx.strokes.size(), 1u) << ctx.points.size();
+    const auto& s = ctx.strokes[0];
+    EXPECT_TRUE(s.closed);
+    EXPECT_FLOAT_EQ(s.width, 6);
+    for (size_t i = 0; i < s.points.size(); ++i) {
+        const Vector2 p = s.points[i], q = s.points[(i + 1) % s.points.size()];
+        EXPECT_NEAR(std::hypot(p.x - 100, p.y - 100), 97, 0.5f) << "on the band's centre line";
+        EXPECT_LE(std::hypot(q.x - p.x, q.y - p.y), 4.0f) << "segment " << i;
     }
 }
 
