@@ -66,8 +66,13 @@ NavMeshBuildSettings Checked(const NavMeshBuildSettings& in) {
     return s;
 }
 
+// Bumped whenever the tile pipeline changes what it makes from the same input, so tiles
+// cached by an older build are rebuilt rather than mixed with new ones.
+constexpr uint32_t kPipelineVersion = 2;
+
 void HashSettings(nav::Hasher& h, const NavMeshBuildSettings& s) {
     h.Value(nav::CacheFormatVersion());
+    h.Value(kPipelineVersion);
     h.Value(s.agentRadius);
     h.Value(s.agentHeight);
     h.Value(s.maxSlope);
