@@ -204,6 +204,43 @@ TEST_F(NavigationCacheTest, ADamagedCacheIsIgnoredRebuiltAndRewritten) {
     }
 }
 
+// A mesh shipped with the content (the build bakes the city's) is what a fresh install loads:
+// used as it is when it holds exactly this geometry's mesh, never written, and passed over
+// for a bake into the per-user cache when the geometry has moved on.
+TEST_F(NavigationCacheTest, AShippedMeshIsLoadedWhenItMatchesAndBakedOverWhenNot) {
+    Bake({}, "Block");
+    const float area = MeshArea();
+    TempDir content("content");
+    std::filesystem::create_directories(content.path / "navmesh");
+    const auto shipped = content.path / "navmesh" / "Block.navmesh";
+    std::filesystem::copy_file(File(), shipped);
+    std::filesystem::remove(File());
+    const auto shippedBytes = ReadFile(shipped);
+
+    WorldOptions o = Options();
+    o.contentRoot = content.path;
+    world = std::make_unique<World>(o);
+    nav = &world->System<NavigationSystem>();
+    nav->SetGeometrySource(source);
+    nav->SetCacheDirectory(dir.path);
+    const NavMeshBakeReport fresh = Bake({}, "Block");
+    EXPECT_TRUE(fresh.shippedLoaded);
+    EXPECT_FALSE(fresh.cacheLoaded);
+    EXPECT_EQ(fresh.tilesBuilt, 0);
+    EXPECT_FALSE(fresh.cacheWritten);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_FLOAT_EQ(MeshArea(), area);
+
+    source->geometry.AddBox({24, 1, 24}, {2, 1, 2});
+    const NavMeshBakeReport changed = Bake({}, "Block");
+    EXPECT_FALSE(changed.shippedLoaded);
+    EXPECT_GT(changed.tilesBuilt, 0);
+    EXPECT_TRUE(changed.cacheWritten);
+    EXPECT_TRUE(NavMesh::SamplePosition(*world, {24, 2, 24}, 0.3f).has_value());
+    EXPECT_EQ(ReadFile(shipped), shippedBytes);
+    EXPECT_TRUE(Bake({}, "Block").cacheLoaded);
+}
+
 TEST_F(NavigationCacheTest, NamesThatAreNotPlainSceneNamesAreNotCached) {
     for (const char* name : {"", "../escape", "a/b", "dot."}) {
         SCOPED_TRACE(name);
