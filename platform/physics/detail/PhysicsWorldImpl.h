@@ -39,6 +39,9 @@ struct BodyProxy;
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    // A reference to the collider kept here, beside everything a ray hit reads, so filling a
+    // hit copies it without touching the collider's own memory.
+    Ref<Collider> self;
     Transform* transform = nullptr;  // the collider's, cached: queries report it
     uint64_t id = 0;
     size_t index = 0;  // in Impl::colliders
