@@ -96,15 +96,13 @@ void NavigationSystem::Impl::RebuildCrowd(int capacity) {
     }
     crowdCapacity = capacity;
     crowdMaxRadius = maxRadius;
-    // Low avoidance quality for everyone (one refinement of the adaptive pattern): a street of
-    // pedestrians needs a clear way past its neighbours, not the best one, and the sampling is
-    // most of a crowd's cost. A second refinement doubles it for steps too small to see.
+    // Medium avoidance quality for everyone: steady at hundreds of agents.
     dtObstacleAvoidanceParams oa;
     std::memcpy(&oa, crowd->getObstacleAvoidanceParams(0), sizeof oa);
     oa.velBias = 0.5f;
     oa.adaptiveDivs = 5;
     oa.adaptiveRings = 2;
-    oa.adaptiveDepth = 1;
+    oa.adaptiveDepth = 2;
     crowd->setObstacleAvoidanceParams(0, &oa);
     filterCount = 0;
     FilterFor(NavMesh::AllAreas);
@@ -147,9 +145,7 @@ dtCrowdAgentParams NavigationSystem::Impl::ParamsFor(const NavMeshAgent& a, floa
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = std::max(maxSpeed, 0.0f);
-    // Neighbours and walls within about a second and a half of walking (4 m for a pedestrian)
-    // shape the avoidance; farther ones only cost grid lookups.
-    p.collisionQueryRange = p.radius * 8.0f;
+    p.collisionQueryRange = p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
