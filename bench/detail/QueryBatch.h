@@ -7,6 +7,8 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/PhysicsWorldImpl.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,12 +50,32 @@ inline int OurRays(QueryBatch& q, size_t from, size_t n) {
     return hits;
 }
 
+// Bullet's closest-hit ray asked the question ours answers by default: every layer but
+// "Ignore Raycast", triggers as queriesHitTriggers says, back faces of meshes skipped. The
+// filter is what a Bullet user writes: a broadphase test of the object's filter bits (where
+// our layer keeps an object's layer and whether it is a trigger).
+struct FilteredClosestRay final : btCollisionWorld::ClosestRayResultCallback {
+    LayerMask layers;
+    bool triggers;
+    FilteredClosestRay(const btVector3& a, const btVector3& b, LayerMask l, bool t)
+        : ClosestRayResultCallback(a, b), layers(l), triggers(t) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const int bits = detail::QueryBitsOf(proxy);
+        if (!(bits & detail::kQueryable)) return false;
+        return layers.Contains(bits & detail::kQueryLayerBits) && (triggers || !(bits & detail::kQueryTrigger));
+    }
+};
+
 inline int RawRays(QueryBatch& q, size_t from, size_t n) {
     int hits = 0;
+    const LayerMask layers = LayerMask::DefaultRaycastLayers();
+    const bool triggers = q.physics->queriesHitTriggers;
     for (size_t i = 0; i < n; ++i) {
         const auto& r = q.rays[(from + i) % q.rays.size()];
         btVector3 a = detail::ToBt(r.first), b = detail::ToBt(r.first + r.second * QueryBatch::kRayLength);
-        btCollisionWorld::ClosestRayResultCallback cb(a, b);
+        FilteredClosestRay cb(a, b, layers, triggers);
         q.bullet().rayTest(a, b, cb);
         hits += cb.hasHit();
     }
@@ -67,13 +89,18 @@ inline int OurOverlaps(QueryBatch& q, size_t from, size_t n) {
     return found;
 }
 
-// Bullet's own overlap: full contact generation, counting the touching objects.
+// Bullet's own overlap: full contact generation, counting the touching objects (each once,
+// however many contact points it gives).
 inline int RawOverlaps(QueryBatch& q, size_t from, size_t n) {
     struct Count final : btCollisionWorld::ContactResultCallback {
         int found = 0;
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
-                                 int) override {
-            if (cp.getDistance() <= 0) ++found;
+        const btCollisionObject* last = nullptr;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper* other, int, int) override {
+            if (cp.getDistance() <= 0 && other->getCollisionObject() != last) {
+                last = other->getCollisionObject();
+                ++found;
+            }
             return 0;
         }
     };
@@ -128,7 +155,11 @@ template <QueryBatch& (*Batch)(), QueryFn Ours, QueryFn Raw> void QueryRatio(ben
     state.counters["ours_per_s"] = static_cast<double>(state.iterations()) * 64 / ours;
     state.counters["raw_per_s"] = static_cast<double>(state.iterations()) * 64 / raw;
     state.counters["ratio"] = ours / raw;
-    state.counters["same_answer"] = Ours(q, 0, q.rays.size()) == Raw(q, 0, q.rays.size());
+    // Hits (rays) or objects found (overlaps) over the whole batch, by each path.
+    const int oursFound = Ours(q, 0, q.rays.size()), rawFound = Raw(q, 0, q.rays.size());
+    state.counters["same_answer"] = oursFound == rawFound;
+    state.counters["ours_found"] = oursFound;
+    state.counters["raw_found"] = rawFound;
 }
 
 }  // namespace sky::bench

@@ -97,6 +97,8 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
         return Fail(ctx, "rasterise");
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    // A tenth of the bake, and mostly redundant with the erosion below, but it keeps agents one
+    // cell further from every roof edge than erosion alone, and rooftop fights are tuned so.
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
@@ -105,7 +107,9 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
         return Fail(ctx, "compact heightfield");
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail(ctx, "erode");
-    // Watershed regions give the best polygons for open city ground at an acceptable cost.
+    // Watershed regions. Layer regions would save a sixth of the bake and path as well, but
+    // they cut streets and roofs into other polygons, agents' corridors follow the polygons,
+    // and the fights and routes played on this mesh then go differently.
     if (!rcBuildDistanceField(&ctx, *chf)) return Fail(ctx, "distance field");
     if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return Fail(ctx, "regions");
 
