@@ -101,10 +101,15 @@ void HudNavigationSystem::Draw(UiDrawContext& ctx, const Rect&, float groupAlpha
         std::string text = e->label.empty() ? m.text : (m.text.empty() ? e->label : e->label + "  " + m.text);
         if (text.empty()) continue;
         UiDrawContext::TextLayout layout;
-        layout.size = size * 0.8f;
+        const float label = labelSize * ctx.scaleFactor();
+        layout.size = label;
         layout.alignment = 4;  // middle centre
         layout.wrap = false;
-        const Rect r{m.screen.x - size * 4, m.screen.y - size * 1.6f, size * 8, size};
+        layout.bold = true;
+        const Rect r{m.screen.x - label * 5, m.screen.y + size * 0.6f, label * 10, label};
+        // A dark copy under the label keeps it readable over sky and bright facades alike.
+        const float drop = std::max(1.0f, label * 0.07f);
+        ctx.DrawText(Rect{r.x + drop, r.y - drop, r.width, r.height}, {TextRun{text}}, Color(0, 0, 0, 0.6f * c.a), layout);
         ctx.DrawText(r, {TextRun{text}}, c, layout);
     }
 }
@@ -113,7 +118,8 @@ void HudNavigationSystem::Reflect(TypeBuilder<HudNavigationSystem>& t) {
     t.Field("PlayerController", &HudNavigationSystem::PlayerController)
         .Field("camera", &HudNavigationSystem::camera)
         .Field("borderMargin", &HudNavigationSystem::borderMargin)
-        .Field("markerSize", &HudNavigationSystem::markerSize);
+        .Field("markerSize", &HudNavigationSystem::markerSize)
+        .Field("labelSize", &HudNavigationSystem::labelSize);
 }
 
 }  // namespace sky

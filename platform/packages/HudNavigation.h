@@ -41,6 +41,9 @@ public:
     float borderMargin = 40;
     // Canvas units across a marker.
     float markerSize = 28;
+    // Canvas units of the label's text height; kept apart from markerSize so a small marker
+    // still has a label that reads at a glance on a phone.
+    float labelSize = 34;
 
     struct Marker {
         Ref<HudNavigationElement> element;
