@@ -1,6 +1,6 @@
 // Costs of the city district (content/city/Downtown.json):
 // - LoadGamePlay: a fresh headless game loading GamePlay (the city, the Controller scene and the
-//   hero) until it plays, with the nav mesh from a warm cache.
+//   hero) until it plays, with the nav mesh from the shipped content (or a warm cache).
 // - NavBakeCold/threads: the city's nav mesh baked from scratch on 15 threads and on one.
 // - GameplayFrame: one headless frame of GamePlay with the hero and at least 12 traffic cars.
 // - RenderSubmit: building and submitting one frame of the whole city in view, through the null
@@ -82,7 +82,8 @@ void LoadGamePlayCached(benchmark::State& state) {
     for (auto _ : state) {
         auto world = LoadGamePlay();
         const auto& bake = world->System<NavigationSystem>().lastBake();
-        if (!bake.cacheLoaded) state.SkipWithError("the nav mesh did not come from the cache");
+        if (!bake.cacheLoaded && !bake.shippedLoaded) state.SkipWithError("the nav mesh did not come from a stored file");
+        state.counters["shipped"] = bake.shippedLoaded;
         state.PauseTiming();
         world.reset();
         state.ResumeTiming();

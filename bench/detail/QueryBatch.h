@@ -7,6 +7,8 @@
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/detail/PhysicsWorldImpl.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,12 +50,32 @@ inline int OurRays(QueryBatch& q, size_t from, size_t n) {
     return hits;
 }
 
+// Bullet's closest-hit ray asked the question ours answers by default: every layer but
+// "Ignore Raycast", triggers as queriesHitTriggers says, back faces of meshes skipped. The
+// filter is what a Bullet user writes: a broadphase test of the object's filter bits (where
+// our layer keeps an object's layer and whether it is a trigger).
+struct FilteredClosestRay final : btCollisionWorld::ClosestRayResultCallback {
+    LayerMask layers;
+    bool triggers;
+    FilteredClosestRay(const btVector3& a, const btVector3& b, LayerMask l, bool t)
+        : ClosestRayResultCallback(a, b), layers(l), triggers(t) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const int bits = detail::QueryBitsOf(proxy);
+        if (!(bits & detail::kQueryable)) return false;
+        return layers.Contains(bits & detail::kQueryLayerBits) && (triggers || !(bits & detail::kQueryTrigger));
+    }
+};
+
 inline int RawRays(QueryBatch& q, size_t from, size_t n) {
     int hits = 0;
+    const LayerMask layers = LayerMask::DefaultRaycastLayers();
+    const bool triggers = q.physics->queriesHitTriggers;
     for (size_t i = 0; i < n; ++i) {
         const auto& r = q.rays[(from + i) % q.rays.size()];
         btVector3 a = detail::ToBt(r.first), b = detail::ToBt(r.first + r.second * QueryBatch::kRayLength);
-        btCollisionWorld::ClosestRayResultCallback cb(a, b);
+        FilteredClosestRay cb(a, b, layers, triggers);
         q.bullet().rayTest(a, b, cb);
         hits += cb.hasHit();
     }

@@ -9,7 +9,7 @@ namespace skyline {
 
 void EnemyBullet::OnBulletCollision(const sky::RaycastHit& hit) {
     PlayerHealthManager* health = hit.collider ? hit.collider->gameObject().GetComponent<PlayerHealthManager>() : nullptr;
-    if (!health && hit.transform) health = hit.transform->gameObject().GetComponent<PlayerHealthManager>();
+    if (!health && hit.transform()) health = hit.transform()->gameObject().GetComponent<PlayerHealthManager>();
     if (health) health->PlayerTakeDamage(damage, &gameObject());
     world().Destroy(gameObject());
 }

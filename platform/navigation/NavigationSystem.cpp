@@ -66,8 +66,13 @@ NavMeshBuildSettings Checked(const NavMeshBuildSettings& in) {
     return s;
 }
 
+// Bumped whenever the tile pipeline changes what it makes from the same input, so tiles
+// cached by an older build are rebuilt rather than mixed with new ones.
+constexpr uint32_t kPipelineVersion = 2;
+
 void HashSettings(nav::Hasher& h, const NavMeshBuildSettings& s) {
     h.Value(nav::CacheFormatVersion());
+    h.Value(kPipelineVersion);
     h.Value(s.agentRadius);
     h.Value(s.agentHeight);
     h.Value(s.maxSlope);
@@ -371,21 +376,36 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
     for (int i : tris) meshHash.Value(geometry.vertices[i]);
     const uint64_t meshKey = meshHash.Digest();
 
+    CacheFile result;
+    result.meshKey = meshKey;
+    result.layout = layout;
+
+    // The copy shipped with the content (baked at build time) when it holds exactly this
+    // mesh; it is read-only, so any other geometry falls through to the per-user cache.
+    if (ValidCacheName(cacheName) && !m_skipShipped) {
+        const std::filesystem::path shipped = m_world.assets().Resolve("navmesh/" + std::string(cacheName) + ".navmesh");
+        std::error_code ec;
+        CacheFile file;
+        if (!shipped.empty() && std::filesystem::is_regular_file(shipped, ec) && ReadCache(shipped, layout, file, report) &&
+            file.meshKey == meshKey) {
+            result.tiles = std::move(file.tiles);
+            report.shippedLoaded = true;
+            report.tilesFromCache = static_cast<int>(result.tiles.size());
+        }
+    }
+
     // The cache: a matching whole-mesh key means the file holds exactly this mesh.
     std::filesystem::path cachePath;
-    if (!m_cacheDirectory.empty() && ValidCacheName(cacheName))
+    if (!m_cacheDirectory.empty() && ValidCacheName(cacheName) && !report.shippedLoaded)
         cachePath = m_cacheDirectory / (std::string(cacheName) + ".navmesh");
     CacheFile cached;
     const bool haveCached = ReadCache(cachePath, layout, cached, report);
 
-    CacheFile result;
-    result.meshKey = meshKey;
-    result.layout = layout;
     if (haveCached && cached.meshKey == meshKey) {
         result.tiles = std::move(cached.tiles);
         report.cacheLoaded = true;
         report.tilesFromCache = static_cast<int>(result.tiles.size());
-    } else if (ntrisUsed > 0) {
+    } else if (!report.shippedLoaded && ntrisUsed > 0) {
         std::vector<nav::TileJob> jobs = BinTriangles(geometry, tris, grid, vc);
         BuildTiles({s, vc, geometry, tris, layout, settingsHash, m_bakeThreads}, jobs, haveCached ? &cached : nullptr,
                    result, report);
@@ -397,6 +417,15 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
         LogError("NavigationSystem: could not create the navigation mesh");
         m_impl->DropMesh();
         return report;
+    }
+    if (addFailed && report.shippedLoaded) {
+        LogWarning("NavigationSystem: the shipped navigation mesh for '" + std::string(cacheName) +
+                   "' holds tiles Detour refuses; baking instead");
+        m_skipShipped = true;
+        NavMeshBakeReport again = Bake(s, geometry, cacheName);
+        m_skipShipped = false;
+        again.cacheRejected = true;
+        return again;
     }
     if (addFailed && (report.tilesFromCache > 0)) {
         // A cached tile Detour refuses means the cache cannot be trusted at all: start over
@@ -410,7 +439,7 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
         return again;
     }
 
-    if (!cachePath.empty() && !report.cacheLoaded && ntrisUsed > 0) {
+    if (!cachePath.empty() && !report.cacheLoaded && !report.shippedLoaded && ntrisUsed > 0) {
         std::string error;
         if (nav::WriteCacheFile(cachePath, result, error)) report.cacheWritten = true;
         else LogWarning("NavigationSystem: could not write the navigation cache: " + error);
@@ -428,7 +457,8 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
         Log("NavigationSystem: navigation mesh " +
             (cacheName.empty() ? std::string() : "for '" + std::string(cacheName) + "' ") + "ready: " +
             std::to_string(report.polygons) + " polygons in " + std::to_string(report.tilesWithMesh) + " tiles (" +
-            std::to_string(report.tilesBuilt) + " built, " + std::to_string(report.tilesFromCache) + " from cache)");
+            std::to_string(report.tilesBuilt) + " built, " + std::to_string(report.tilesFromCache) +
+            (report.shippedLoaded ? " from the shipped content)" : " from cache)"));
     return report;
 }
 

@@ -16,6 +16,10 @@
 // checksum or has a wrong magic, version or layout is reported and ignored as a whole, never
 // trusted; the file is then rewritten (atomically, through a temporary file).
 //
+// Shipped meshes: a file of the same format at the content path "navmesh/<name>.navmesh" (in
+// the content or the build's generated content folder) is used instead when its whole-mesh key
+// matches, and never written; the build bakes the city's there.
+//
 // Frame: the crowd steps in the animation step of the frame (after Update and routines,
 // before LateUpdate) with the frame's deltaTime, so agents follow time scale.
 #include "platform/core/World.h"
@@ -42,7 +46,8 @@ struct NavMeshBakeReport {
     int tilesFromCache = 0;  // tiles taken from the cache file
     int polygons = 0;
     int triangles = 0;       // input triangles
-    bool cacheLoaded = false;    // the whole mesh came from the cache
+    bool cacheLoaded = false;    // the whole mesh came from the per-user cache
+    bool shippedLoaded = false;  // the whole mesh came from the content ("navmesh/<name>.navmesh")
     bool cacheRejected = false;  // a cache file existed but was damaged and ignored
     bool cacheWritten = false;
     double seconds = 0;
@@ -111,6 +116,7 @@ private:
     std::shared_ptr<NavMeshGeometrySource> m_source;
     std::filesystem::path m_cacheDirectory;
     int m_bakeThreads = 0;
+    bool m_skipShipped = false;  // while re-baking after a shipped mesh Detour refused
     NavMeshBuildSettings m_settings;
     NavMeshBakeReport m_lastBake;
     NavMeshSurface* m_owner = nullptr;

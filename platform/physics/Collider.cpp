@@ -105,6 +105,18 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     return true;
 }
 
+Rigidbody* RaycastHit::rigidbody() const {
+    const Collider* c = collider.Get();
+    return c ? c->attachedRigidbody() : nullptr;
+}
+
+Transform* RaycastHit::transform() const {
+    const Collider* c = collider.Get();
+    if (!c) return nullptr;
+    Rigidbody* rb = c->attachedRigidbody();
+    return rb ? &rb->transform() : &c->transform();
+}
+
 GameObject* Collision::gameObject() const {
     if (rigidbody) return &rigidbody->gameObject();
     return collider ? &collider->gameObject() : nullptr;

@@ -111,7 +111,7 @@ void RaycastRequest(World& world, const json& req, json& answer) {
     answer["point"] = Vec(hit.point);
     answer["normal"] = Vec(hit.normal);
     answer["distance"] = hit.distance;
-    answer["rigidbody"] = hit.rigidbody ? json(PathOf(hit.rigidbody->gameObject())) : json(nullptr);
+    answer["rigidbody"] = hit.rigidbody() ? json(PathOf(hit.rigidbody()->gameObject())) : json(nullptr);
 }
 
 void OverlapRequest(World& world, const json& req, json& answer) {

@@ -317,10 +317,9 @@ bool PhysicsWorld::Impl::CollidersInteract(const ColliderProxy& a, const Collide
 }
 
 void PhysicsWorld::Impl::FillHit(const ColliderProxy& p, RaycastHit& hit) const {
-    hit.collider.Reset(p.collider);
-    Rigidbody* rb = p.body ? p.body->rb : nullptr;
-    hit.rigidbody.Reset(rb);
-    hit.transform.Reset(rb ? &rb->transform() : p.transform);
+    // Costs no reference count update when the hit already names this collider (a probe
+    // reusing its hit against the same ground every frame).
+    if (hit.collider.Get() != p.collider) hit.collider = p.self;
 }
 
 // Impl: registration ---------------------------------------------------------------------------
@@ -329,6 +328,7 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
     if (PhysicsAccess::Proxy(c)) return;
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
+    p->self.Reset(&c);
     p->transform = &c.transform();
     p->id = c.GetInstanceID();
     p->character = ComponentCast<CharacterController>(&c) != nullptr;

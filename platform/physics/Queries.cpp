@@ -106,6 +106,9 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = o;
         bestChild = child;
+        // The hit's collider is read once the ray is done: start fetching it while Bullet
+        // goes on testing the rest of the ray.
+        __builtin_prefetch(o->getUserPointer());
         normal = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
@@ -246,18 +249,23 @@ float PhysicsWorld::Impl::RayLengthLimit(const Vector3& origin) const {
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                            LayerMask layerMask, QueryTriggerInteraction triggers) {
-    hit = RaycastHit{};
-    if (!CheckDirection("Raycast", origin, direction, maxDistance)) return false;
+    // The hit is cleared only on a miss: a hit on the collider it already names keeps its
+    // reference as it is.
+    auto miss = [&hit] {
+        hit = RaycastHit{};
+        return false;
+    };
+    if (!CheckDirection("Raycast", origin, direction, maxDistance)) return miss();
     Impl& im = *m_impl;
     im.EnsureSynced();
     Vector3 dir = glm::normalize(direction);
     float length = std::min(maxDistance, im.RayLengthLimit(origin));
-    if (length <= 0) return false;
+    if (length <= 0) return miss();
     Vector3 to = origin + dir * length;
     ClosestRay cb({layerMask, im.ReportsTriggers(triggers)}, origin);
     im.dynamics->rayTest(ToBt(origin), ToBt(to), cb);
     ColliderProxy* best = cb.Best();
-    if (!best) return false;
+    if (!best) return miss();
     hit.distance = cb.m_closestHitFraction * length;
     hit.point = origin + dir * hit.distance;
     hit.normal = Vec::Normalized(FromBt(cb.normal));
@@ -298,15 +306,18 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
 
 bool PhysicsWorld::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, LayerMask layerMask,
                             QueryTriggerInteraction triggers) {
-    hit = RaycastHit{};
     if (!IsFinite(start) || !IsFinite(end)) {
+        hit = RaycastHit{};
         LogError("Physics.Linecast: start " + Describe(start) + " or end " + Describe(end) + " is not finite; no hit reported");
         return false;
     }
     Vector3 d = end - start;
     float length = glm::length(d);
     // A segment of no length (a bullet that has not moved this frame) crosses nothing.
-    if (length < 1e-7f) return false;
+    if (length < 1e-7f) {
+        hit = RaycastHit{};
+        return false;
+    }
     return Raycast(start, d / length, hit, length, layerMask, triggers);
 }
 
@@ -317,13 +328,13 @@ bool PhysicsWorld::Linecast(const Vector3& start, const Vector3& end, LayerMask 
 
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                               float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    if (std::isfinite(radius) && radius >= 0 && radius < 1e-5f) return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
     hit = RaycastHit{};
     if (!CheckDirection("SphereCast", origin, direction, maxDistance)) return false;
     if (!std::isfinite(radius) || radius < 0) {
         LogError("Physics.SphereCast: radius " + std::to_string(radius) + " must be a finite number, 0 or more; no hit reported");
         return false;
     }
-    if (radius < 1e-5f) return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
     Impl& im = *m_impl;
     im.EnsureSynced();
     Vector3 dir = glm::normalize(direction);

@@ -18,15 +18,19 @@ struct Ray {
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
-// One hit of a cast. The references empty themselves when their targets are destroyed, so a
-// hit kept in a field stays safe to test (`if (hit.collider)`).
+// One hit of a cast. The collider reference empties itself when the collider is destroyed, so
+// a hit kept in a field stays safe to test (`if (hit.collider)`). The body and transform are
+// read through the collider (one counted reference per hit keeps casts as cheap as Bullet's):
+// both are null once the collider is gone.
 struct RaycastHit {
     Vector3 point{0, 0, 0};   // world space; for sphere casts the contact point on the collider
     Vector3 normal{0, 0, 0};  // unit surface normal at the point, facing the caster
     float distance = 0;       // metres along the cast direction from its origin
     Ref<Collider> collider;
-    Ref<Rigidbody> rigidbody;  // the collider's attached rigid body, empty when static
-    Ref<Transform> transform;  // the rigid body's transform when there is one, else the collider's
+    // The collider's attached rigid body; null when it is static.
+    Rigidbody* rigidbody() const;
+    // The rigid body's transform when there is one, else the collider's.
+    Transform* transform() const;
 };
 
 }  // namespace sky

@@ -65,6 +65,23 @@ namespace {
 
 // --control without --headless: the same requests drive the window, and a screenshot request
 // is written before its answer comes back.
+// A fresh install (no stored settings, no nav cache) on the player's own path into GamePlay
+// loads the city's nav mesh that the build baked, rather than baking it on the first load.
+TEST(Executable, AFreshInstallLoadsTheCityNavMeshTheBuildBaked) {
+    fs::path dir = fs::temp_directory_path() / ("skyline-exe-nav-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string command = std::string("'") + SKYLINE_EXE + "' --headless --autoplay --level 0 --seed 1 --settings '" +
+                          (dir / "s.db").string() + "' > /dev/null 2> '" + (dir / "err.txt").string() + "'";
+    std::system(command.c_str());
+    const std::string err = ReadFile(dir / "err.txt");
+    EXPECT_NE(err.find("navigation mesh for 'City-"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_NE(err.find("(0 built, "), std::string::npos);
+    EXPECT_NE(err.find("from the shipped content)"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "navcache") && !fs::is_empty(dir / "navcache"));
+    fs::remove_all(dir);
+}
+
 TEST(Executable, ControlDrivesTheWindowAndItsScreenshots) {
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     fs::path dir = fs::temp_directory_path() / ("skyline-exe-window-" + std::to_string(::getpid()));

@@ -18,13 +18,19 @@ namespace {
 // points a little beyond contact; counting those would make enter/exit flicker at rest.
 constexpr float kTouchSlop = 1e-3f;
 
-Vector3 VelocityAt(const Collider& c, const Vector3& point) {
-    Rigidbody* rb = c.attachedRigidbody();
-    if (!rb) {
-        if (auto* cc = ComponentCast<CharacterController>(&c)) return cc->velocity();
-        return Vector3(0);
-    }
-    return rb->GetPointVelocity(point);
+// A registered collider's velocity at a point: its body's, a character controller's own, or
+// none. The proxy says which, so no type test is needed.
+Vector3 VelocityAt(Collider& c, const Vector3& point) {
+    const ColliderProxy* p = PhysicsAccess::Proxy(c);
+    if (p && p->body) return p->body->rb->GetPointVelocity(point);
+    if (p && p->character) return static_cast<const CharacterController&>(c).velocity();
+    return Vector3(0);
+}
+
+// Whether the collider a manifold point belongs to depends on the point (a compound body of
+// several colliders); otherwise one lookup serves every point of the manifold.
+bool PerPointColliders(const btCollisionObject* o) {
+    return o->getUserIndex() == kTagBody && static_cast<const BodyProxy*>(o->getUserPointer())->children.size() > 1;
 }
 
 constexpr Component::ContactNotice kNotices[2][3] = {
@@ -62,11 +68,9 @@ PairState* PhysicsWorld::Impl::PairFor(ColliderProxy* c0, ColliderProxy* c1, boo
 }
 
 void PhysicsWorld::Impl::CollectPairs() {
-    for (auto& [k, s] : pairs) {
-        s.seen = false;
-        s.contacts.clear();
-        s.impulse = Vector3(0);
-    }
+    // A pair's contacts are cleared when its first point of this collection arrives, rather
+    // than in a pass over every pair first: the pairs live in scattered map nodes.
+    ++collections;
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -79,19 +83,34 @@ void PhysicsWorld::Impl::CollectPairs() {
         bool flip = false, trigger = false;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        const bool perPoint = PerPointColliders(o0) || PerPointColliders(o1);
+        bool looked = false;
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > kTouchSlop) continue;
-            ColliderProxy* c0 = ColliderOf(o0, pt.m_index0);
-            ColliderProxy* c1 = ColliderOf(o1, pt.m_index1);
-            if (c0 != prev0 || c1 != prev1 || !prev0) {
-                prev0 = c0;
-                prev1 = c1;
-                state = PairFor(c0, c1, flip, trigger);
+            if (perPoint) {
+                ColliderProxy* c0 = ColliderOf(o0, pt.m_index0);
+                ColliderProxy* c1 = ColliderOf(o1, pt.m_index1);
+                if (c0 != prev0 || c1 != prev1 || !prev0) {
+                    prev0 = c0;
+                    prev1 = c1;
+                    state = PairFor(c0, c1, flip, trigger);
+                }
+            } else if (!looked) {
+                // Looked up at the first touching point: a pair is made only when one touches.
+                looked = true;
+                state = PairFor(ColliderOf(o0, -1), ColliderOf(o1, -1), flip, trigger);
             }
-            if (!state) continue;
+            if (!state) {
+                if (perPoint) continue;
+                break;
+            }
             PairState& s = *state;
-            s.seen = true;
+            if (s.seenIn != collections) {
+                s.seenIn = collections;
+                s.contacts.clear();
+                s.impulse = Vector3(0);
+            }
             if (!trigger) {
                 // Stored as seen from a: the point on b, the normal from b towards a.
                 Vector3 onA = FromBt(pt.getPositionWorldOnA()), onB = FromBt(pt.getPositionWorldOnB());
@@ -139,7 +158,7 @@ void PhysicsWorld::Impl::DispatchEvents() {
     };
     for (auto it = pairs.begin(); it != pairs.end();) {
         PairState& s = it->second;
-        if (!s.seen) {
+        if (s.seenIn != collections) {
             queue(PairEvent::Exit, it->first, s, 0, 0, Vector3(0));
             it = pairs.erase(it);
             ++pairsDropped;
@@ -155,16 +174,22 @@ void PhysicsWorld::Impl::DispatchEvents() {
     d.events.erase(d.events.begin() + static_cast<std::ptrdiff_t>(queued), d.events.end());
     if (d.events.empty()) return;
     d.dropsAtQueue = pairsDropped;
-    // Sorted through a small index so the events themselves never move.
-    d.order.resize(d.events.size());
-    for (size_t i = 0; i < d.events.size(); ++i) d.order[i] = static_cast<uint32_t>(i);
-    std::sort(d.order.begin(), d.order.end(), [&d](uint32_t i, uint32_t j) {
+    // Sorted through a small index so the events themselves never move. Resting pairs queue in
+    // the same slots step after step, so last step's order usually still holds: checking it
+    // is linear, sorting is not.
+    auto before = [&d](uint32_t i, uint32_t j) {
         const PairEvent& x = d.events[i];
         const PairEvent& y = d.events[j];
         if (x.kind != y.kind) return x.kind < y.kind;
         if (x.key.a != y.key.a) return x.key.a < y.key.a;
         return x.key.b < y.key.b;
-    });
+    };
+    if (d.order.size() != d.events.size() || !std::is_sorted(d.order.begin(), d.order.end(), before)) {
+        d.order.resize(d.events.size());
+        for (size_t i = 0; i < d.events.size(); ++i) d.order[i] = static_cast<uint32_t>(i);
+        std::sort(d.order.begin(), d.order.end(), before);
+    }
+    d.velocityEvent = nullptr;
     for (uint32_t i : d.order) {
         const PairEvent& e = d.events[i];
         Deliver(d, e, e.a, e.b, true);
@@ -203,8 +228,18 @@ void PhysicsWorld::Impl::Deliver(DispatchState& d, const PairEvent& e, const Ref
         collision.rigidbody = other->attachedRigidbody();
         collision.impulse = asA ? e.impulse : -e.impulse;
         const RawContact* contacts = d.contacts.data() + e.firstContact;
-        Vector3 at = e.contactCount == 0 ? self->transform().position() : contacts[0].onA;
-        collision.relativeVelocity = VelocityAt(*other, at) - VelocityAt(*self, at);
+        if (e.contactCount == 0) {
+            const Vector3 at = self->transform().position();
+            collision.relativeVelocity = VelocityAt(*other, at) - VelocityAt(*self, at);
+        } else {
+            // Both sides measure at the same point: the second side's is the first's, negated.
+            if (d.velocityEvent != &e) {
+                const Vector3 at = contacts[0].onA;
+                d.velocityOfBOnA = asA ? VelocityAt(*other, at) - VelocityAt(*self, at) : VelocityAt(*self, at) - VelocityAt(*other, at);
+                d.velocityEvent = &e;
+            }
+            collision.relativeVelocity = asA ? d.velocityOfBOnA : -d.velocityOfBOnA;
+        }
         // Filled in place: a point built aside and copied in stalls on its own fresh stores.
         collision.contacts.resize(e.contactCount);
         for (uint32_t i = 0; i < e.contactCount; ++i) {

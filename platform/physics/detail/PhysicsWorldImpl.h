@@ -39,6 +39,9 @@ struct BodyProxy;
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    // A reference to the collider kept here, beside everything a ray hit reads, so filling a
+    // hit copies it without touching the collider's own memory.
+    Ref<Collider> self;
     Transform* transform = nullptr;  // the collider's, cached: queries report it
     uint64_t id = 0;
     size_t index = 0;  // in Impl::colliders
@@ -148,12 +151,15 @@ struct DispatchState {
     std::vector<Ref<Component>> receivers;
     Collision collision;
     uint64_t dropsAtQueue = 0;  // pairsDropped when the events were queued
+    // The relative velocity (b's minus a's at the first contact) of the event being delivered.
+    const PairEvent* velocityEvent = nullptr;
+    Vector3 velocityOfBOnA{0, 0, 0};
 };
 
 struct PairState {
     Ref<Collider> a, b;
     bool trigger = false;
-    bool seen = false;
+    uint64_t seenIn = 0;  // the collection (Impl::collections) that last saw it touch
     bool fresh = false;
     std::vector<RawContact> contacts;
     Vector3 impulse{0, 0, 0};
@@ -184,6 +190,7 @@ struct PhysicsWorld::Impl {
     uint32_t layerCollides[LayerMask::kLayerCount];
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs;
     std::unordered_map<detail::PairKey, detail::PairState, detail::PairKeyHash> pairs;
+    uint64_t collections = 0;  // CollectPairs calls so far
     // Grows whenever a touching pair is dropped outside the step's own exit handling, so a
     // dispatch knows when a callback may have ended the pair it is delivering.
     uint64_t pairsDropped = 0;

@@ -54,6 +54,40 @@ TEST_F(NavigationSystemTest, BakesWalkableGroundAroundObstacles) {
     EXPECT_FALSE(NavMesh::SamplePosition(*world, {29.8f, 0, 0}, 0.2f).has_value());
 }
 
+// The region partitioning decides how paths bend: slivers across a street or a square send
+// the polygon search along a zig-zag that the string pulling cannot straighten. Through a
+// grid of blocks, paths must stay as short as the streets allow.
+TEST_F(NavigationSystemTest, PathsThroughABoxCityAreAsShortAsTheStreetsAllow) {
+    AddFloor(source->geometry, 100);
+    // 6 x 6 blocks of 8 m with 6 m streets, turned and sized a little like a real district;
+    // the middle four left out for a square from -17 to 17.
+    for (int x = 0; x < 6; ++x)
+        for (int z = 0; z < 6; ++z) {
+            if ((x == 2 || x == 3) && (z == 2 || z == 3)) continue;
+            const float h = 3.0f + static_cast<float>((x * 7 + z * 3) % 5) * 2.0f;
+            source->geometry.AddBox({-35.0f + x * 14.0f, h * 0.5f, -35.0f + z * 14.0f}, {4, h * 0.5f, 4},
+                                    Quat::Euler(0, static_cast<float>((x + z) % 3) * 4.0f, 0));
+        }
+    Bake();
+    struct Case { const char* what; Vector3 from, to; float bound; };
+    // Bounds: the straight line where it is clear; the sum of the legs where a trip turns.
+    const Case cases[] = {
+        {"along a street", {-42, 0, -28}, {42, 0, -28}, 84.0f},
+        {"across the square", {-16, 0, -16}, {16, 0, 16}, 32.0f * 1.41422f},
+        {"down a street into the square", {-28, 0, -46}, {0, 0, 0}, 46.0f - 14.0f + Vec::Magnitude(Vector3(28, 0, 14))},
+        {"across town", {-46, 0, -46}, {42, 0, 42}, 88.0f + 88.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavMeshPath path;
+        ASSERT_TRUE(NavMesh::CalculatePath(*world, c.from, c.to, NavMesh::AllAreas, path));
+        ASSERT_EQ(path.status, NavMeshPathStatus::PathComplete);
+        float length = 0;
+        for (size_t i = 1; i < path.corners.size(); ++i) length += Vec::Distance(path.corners[i - 1], path.corners[i]);
+        EXPECT_LE(length, c.bound * 1.01f);
+    }
+}
+
 TEST_F(NavigationSystemTest, NoWalkableGeometryBakesAnEmptyMeshAndSaysSo) {
     for (bool walls : {false, true}) {
         SCOPED_TRACE(walls ? "only walls" : "nothing");
@@ -168,6 +202,43 @@ TEST_F(NavigationCacheTest, ADamagedCacheIsIgnoredRebuiltAndRewritten) {
         EXPECT_TRUE(r.cacheWritten);
         EXPECT_TRUE(Bake({}, "Block").cacheLoaded);
     }
+}
+
+// A mesh shipped with the content (the build bakes the city's) is what a fresh install loads:
+// used as it is when it holds exactly this geometry's mesh, never written, and passed over
+// for a bake into the per-user cache when the geometry has moved on.
+TEST_F(NavigationCacheTest, AShippedMeshIsLoadedWhenItMatchesAndBakedOverWhenNot) {
+    Bake({}, "Block");
+    const float area = MeshArea();
+    TempDir content("content");
+    std::filesystem::create_directories(content.path / "navmesh");
+    const auto shipped = content.path / "navmesh" / "Block.navmesh";
+    std::filesystem::copy_file(File(), shipped);
+    std::filesystem::remove(File());
+    const auto shippedBytes = ReadFile(shipped);
+
+    WorldOptions o = Options();
+    o.contentRoot = content.path;
+    world = std::make_unique<World>(o);
+    nav = &world->System<NavigationSystem>();
+    nav->SetGeometrySource(source);
+    nav->SetCacheDirectory(dir.path);
+    const NavMeshBakeReport fresh = Bake({}, "Block");
+    EXPECT_TRUE(fresh.shippedLoaded);
+    EXPECT_FALSE(fresh.cacheLoaded);
+    EXPECT_EQ(fresh.tilesBuilt, 0);
+    EXPECT_FALSE(fresh.cacheWritten);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_FLOAT_EQ(MeshArea(), area);
+
+    source->geometry.AddBox({24, 1, 24}, {2, 1, 2});
+    const NavMeshBakeReport changed = Bake({}, "Block");
+    EXPECT_FALSE(changed.shippedLoaded);
+    EXPECT_GT(changed.tilesBuilt, 0);
+    EXPECT_TRUE(changed.cacheWritten);
+    EXPECT_TRUE(NavMesh::SamplePosition(*world, {24, 2, 24}, 0.3f).has_value());
+    EXPECT_EQ(ReadFile(shipped), shippedBytes);
+    EXPECT_TRUE(Bake({}, "Block").cacheLoaded);
 }
 
 TEST_F(NavigationCacheTest, NamesThatAreNotPlainSceneNamesAreNotCached) {

@@ -93,7 +93,7 @@ TEST_F(PhysicsTest, ReshapingACapsuleOnARigidBodyAtRunTime) {
     RaycastHit hit;
     ASSERT_TRUE(physics->Raycast({0.7f, 3, 0}, {0, -1, 0}, hit, 5));
     EXPECT_EQ(hit.collider->gameObject().name(), "Fist");
-    EXPECT_EQ(hit.rigidbody.Get(), &rb);
+    EXPECT_EQ(hit.rigidbody(), &rb);
 }
 
 TEST_F(PhysicsTest, TriggerSwitchAndEnabledSwitchApplyAtRunTime) {

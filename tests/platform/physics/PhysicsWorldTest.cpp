@@ -66,10 +66,35 @@ TEST_F(QueryTest, RaycastReportsTheFirstAcceptedHit) {
         EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
         EXPECT_NEAR(glm::length(hit.point - (c.origin + glm::normalize(c.direction) * c.distance)), 0, 1e-3f);
         EXPECT_NEAR(hit.normal.z, -glm::normalize(c.direction).z, 1e-3f);
-        EXPECT_EQ(hit.transform.Get(), &hit.collider->transform());
-        EXPECT_FALSE(hit.rigidbody);
+        EXPECT_EQ(hit.transform(), &hit.collider->transform());
+        EXPECT_EQ(hit.rigidbody(), nullptr);
     }
     EXPECT_EQ(CountErrors(world->console()), 0);
+}
+
+// A hit kept in a field and reused for the next cast (a ground probe's) never names what the
+// last cast found: a miss clears it, and it empties when its collider goes.
+TEST_F(QueryTest, AKeptHitFollowsEachCastAndEmptiesWithItsCollider) {
+    RaycastHit hit;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(physics->Raycast({0, 0, 0}, {0, 0, 1}, hit));
+        EXPECT_EQ(hit.collider.Get(), wall);
+        EXPECT_EQ(hit.transform(), &wall->transform());
+    }
+    ASSERT_TRUE(physics->Linecast({0, 0, 6}, {0, 0, 30}, hit, LayerMask::DefaultRaycastLayers(), QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider.Get(), far);
+    EXPECT_FALSE(physics->Linecast({0, 0, 0}, {0, 0, 0}, hit));
+    EXPECT_FALSE(hit.collider);
+    ASSERT_TRUE(physics->Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_FALSE(physics->Raycast({0, 0, 0}, {0, 0, -1}, hit));
+    EXPECT_FALSE(hit.collider);
+    EXPECT_EQ(hit.transform(), nullptr);
+
+    ASSERT_TRUE(physics->SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit));
+    world->DestroyImmediate(wall->gameObject());
+    EXPECT_FALSE(hit.collider);
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+    EXPECT_EQ(hit.transform(), nullptr);
 }
 
 TEST_F(QueryTest, QueriesHitTriggersIsTheGlobalDefault) {

@@ -143,8 +143,8 @@ TEST_F(PhysicsTest, ChildCollidersFormOneCompoundBody) {
     RaycastHit hit;
     ASSERT_TRUE(physics->Raycast({1, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->gameObject().name(), "Right");
-    EXPECT_EQ(hit.rigidbody.Get(), &rb);
-    EXPECT_EQ(hit.transform.Get(), &cart.transform());
+    EXPECT_EQ(hit.rigidbody(), &rb);
+    EXPECT_EQ(hit.transform(), &cart.transform());
     // Without its body the colliders stay where they are, static.
     world->DestroyImmediate(rb);
     EXPECT_EQ(right.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
