@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 
 #include <filesystem>
 #include <memory>
@@ -18,19 +19,23 @@ namespace {
 
 using namespace sky;
 
-// About 2,000 buildings of assorted sizes on a 300 m x 300 m ground plane.
+// `boxes` buildings of assorted sizes on a ground plane at the density of the 2,000-box,
+// 300 m x 300 m benchmark city.
+NavMeshGeometry MakeCity(int boxes) {
+    NavMeshGeometry g;
+    const float half = 150.0f * std::sqrt(static_cast<float>(boxes) / 2000.0f);
+    g.AddBox({0, -0.5f, 0}, {half, 0.5f, half});
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-half + 5, half - 5), size(1.0f, 3.5f), height(2, 30), turn(0, 90);
+    for (int i = 0; i < boxes; ++i) {
+        const float h = height(rng);
+        g.AddBox({pos(rng), h * 0.5f, pos(rng)}, {size(rng), h * 0.5f, size(rng)}, Quat::Euler(0, turn(rng), 0));
+    }
+    return g;
+}
+
 const NavMeshGeometry& City() {
-    static const NavMeshGeometry city = [] {
-        NavMeshGeometry g;
-        g.AddBox({0, -0.5f, 0}, {150, 0.5f, 150});
-        std::mt19937 rng(7);
-        std::uniform_real_distribution<float> pos(-145, 145), size(1.0f, 3.5f), height(2, 30), turn(0, 90);
-        for (int i = 0; i < 2000; ++i) {
-            const float h = height(rng);
-            g.AddBox({pos(rng), h * 0.5f, pos(rng)}, {size(rng), h * 0.5f, size(rng)}, Quat::Euler(0, turn(rng), 0));
-        }
-        return g;
-    }();
+    static const NavMeshGeometry city = MakeCity(2000);
     return city;
 }
 
@@ -59,11 +64,13 @@ void BM_BakeCityOneThread(benchmark::State& state) {
     auto& nav = world.System<NavigationSystem>();
     nav.SetCacheDirectory({});
     nav.SetBakeThreads(1);
+    const NavMeshGeometry city = state.range(0) == 2000 ? City() : MakeCity(static_cast<int>(state.range(0)));
     NavMeshBakeReport r;
-    for (auto _ : state) r = nav.Bake({}, City());
+    for (auto _ : state) r = nav.Bake({}, city);
     state.counters["tiles"] = r.tiles;
+    state.counters["polygons"] = r.polygons;
 }
-BENCHMARK(BM_BakeCityOneThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BakeCityOneThread)->Arg(500)->Arg(2000)->Arg(8000)->ArgName("boxes")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BakeCityFromCache(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "skyline-bench-navcache";

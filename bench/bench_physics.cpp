@@ -30,7 +30,8 @@ struct City {
     std::unique_ptr<World> world;
     QueryBatch queries;
 
-    City() {
+    // A side x side grid of buildings, 20 m apart, 12 m wide, on a ground slab.
+    explicit City(int side) {
         RegisterPhysicsModule(Registry::Get());
         WorldOptions o;
         o.echoConsole = false;
@@ -38,28 +39,30 @@ struct City {
         queries.physics = &world->System<PhysicsWorld>();
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> height(4, 60);
-        // A 45 x 45 grid of buildings, 20 m apart, 12 m wide, on a ground slab.
+        const float half = static_cast<float>(side) * 10.0f;
         auto& ground = world->CreateGameObject("Ground");
         ground.transform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>()->SetSize({1000, 1, 1000});
-        for (int x = 0; x < 45; ++x)
-            for (int z = 0; z < 45; ++z) {
+        ground.AddComponent<BoxCollider>()->SetSize({half * 2 + 100, 1, half * 2 + 100});
+        for (int x = 0; x < side; ++x)
+            for (int z = 0; z < side; ++z) {
                 float h = height(rng);
                 auto& b = world->CreateGameObject("Building");
-                b.transform().SetPosition({(x - 22) * 20.0f, h * 0.5f, (z - 22) * 20.0f});
+                b.transform().SetPosition({x * 20.0f - half, h * 0.5f, z * 20.0f - half});
                 b.AddComponent<BoxCollider>()->SetSize({12, h, 12});
             }
-        queries.Scatter(rng, 450);
+        queries.Scatter(rng, half);
         queries.physics->SyncTransforms();
     }
 };
 
 // Built once and never destroyed: the engine's per-thread world stack is gone by the time
-// static objects die at exit.
-QueryBatch& TheCity() {
-    static City* city = new City;
+// static objects die at exit. 45 x 45 is the 2,026-collider city; 23 and 90 a quarter and
+// four times that.
+template <int Side> QueryBatch& CityOf() {
+    static City* city = new City(Side);
     return city->queries;
 }
+QueryBatch& TheCity() { return CityOf<45>(); }
 
 void StepWith200Bodies(benchmark::State& state) {
     RegisterPhysicsModule(Registry::Get());
@@ -192,6 +195,8 @@ BENCHMARK(ContactDispatch)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicros
 BENCHMARK(RunQueries<TheCity, OurRays>)->Name("Raycast/ours");
 BENCHMARK(RunQueries<TheCity, RawRays>)->Name("Raycast/bullet");
 BENCHMARK(QueryRatio<TheCity, OurRays, RawRays>)->Name("RaycastRatio");
+BENCHMARK(QueryRatio<CityOf<23>, OurRays, RawRays>)->Name("RaycastRatio/530_colliders");
+BENCHMARK(QueryRatio<CityOf<90>, OurRays, RawRays>)->Name("RaycastRatio/8101_colliders");
 // The harness itself: raw against raw must read 1.00.
 BENCHMARK(QueryRatio<TheCity, RawRays, RawRays>)->Name("RaycastRatio/raw_vs_raw");
 BENCHMARK(RunQueries<TheCity, OurOverlaps>)->Name("OverlapSphere/ours");

@@ -89,13 +89,18 @@ inline int OurOverlaps(QueryBatch& q, size_t from, size_t n) {
     return found;
 }
 
-// Bullet's own overlap: full contact generation, counting the touching objects.
+// Bullet's own overlap: full contact generation, counting the touching objects (each once,
+// however many contact points it gives).
 inline int RawOverlaps(QueryBatch& q, size_t from, size_t n) {
     struct Count final : btCollisionWorld::ContactResultCallback {
         int found = 0;
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
-                                 int) override {
-            if (cp.getDistance() <= 0) ++found;
+        const btCollisionObject* last = nullptr;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper* other, int, int) override {
+            if (cp.getDistance() <= 0 && other->getCollisionObject() != last) {
+                last = other->getCollisionObject();
+                ++found;
+            }
             return 0;
         }
     };
@@ -150,7 +155,11 @@ template <QueryBatch& (*Batch)(), QueryFn Ours, QueryFn Raw> void QueryRatio(ben
     state.counters["ours_per_s"] = static_cast<double>(state.iterations()) * 64 / ours;
     state.counters["raw_per_s"] = static_cast<double>(state.iterations()) * 64 / raw;
     state.counters["ratio"] = ours / raw;
-    state.counters["same_answer"] = Ours(q, 0, q.rays.size()) == Raw(q, 0, q.rays.size());
+    // Hits (rays) or objects found (overlaps) over the whole batch, by each path.
+    const int oursFound = Ours(q, 0, q.rays.size()), rawFound = Raw(q, 0, q.rays.size());
+    state.counters["same_answer"] = oursFound == rawFound;
+    state.counters["ours_found"] = oursFound;
+    state.counters["raw_found"] = rawFound;
 }
 
 }  // namespace sky::bench

@@ -6,6 +6,7 @@
 #include "platform/navigation/detail/DefaultGeometrySource.h"
 #include "platform/navigation/detail/DetourVector.h"
 #include "platform/navigation/detail/Hash.h"
+#include "platform/navigation/detail/HiddenFlats.h"
 #include "platform/navigation/detail/NavMeshCache.h"
 #include "platform/navigation/detail/NavigationImpl.h"
 #include "platform/navigation/detail/TileBuilder.h"
@@ -68,7 +69,7 @@ NavMeshBuildSettings Checked(const NavMeshBuildSettings& in) {
 
 // Bumped whenever the tile pipeline changes what it makes from the same input, so tiles
 // cached by an older build are rebuilt rather than mixed with new ones.
-constexpr uint32_t kPipelineVersion = 2;
+constexpr uint32_t kPipelineVersion = 6;
 
 void HashSettings(nav::Hasher& h, const NavMeshBuildSettings& s) {
     h.Value(nav::CacheFormatVersion());
@@ -364,6 +365,8 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
 
     std::vector<int> tris = FilterTriangles(geometry);
     report.triangles = static_cast<int>(tris.size() / 3);
+    // Exactly coplanar only: a hair of height could move a span's top by a voxel.
+    report.trianglesHidden = nav::RemoveHiddenFlats(geometry, tris, 1e-4f);
     const TileGrid grid = PlanLayout(geometry, tris, vc);
     const MeshLayout& layout = grid.layout;
     report.tiles = layout.tilesX * layout.tilesZ;

@@ -97,11 +97,9 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
         return Fail(ctx, "rasterise");
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    // A ledge (a drop deeper than a step) leaves its edge cell without a neighbour in the
-    // compact heightfield, and the erosion below already keeps an agent radius back from every
-    // such edge; the ledge filter would only take one more cell off, at a tenth of the bake.
-    // Without erosion (a zero radius) it is what keeps agents off the edge.
-    if (cfg.walkableRadius == 0) rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    // A tenth of the bake, and mostly redundant with the erosion below, but it keeps agents one
+    // cell further from every roof edge than erosion alone, and rooftop fights are tuned so.
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     std::unique_ptr<rcCompactHeightfield, FreeChf> chf(rcAllocCompactHeightfield());
@@ -109,12 +107,11 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
         return Fail(ctx, "compact heightfield");
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail(ctx, "erode");
-    // Layer regions: sweeps of the tile that the triangulation then cuts into convex polygons.
-    // Between boxes they give clean quads like watershed regions without its distance field
-    // (a fifth of the bake), and unlike monotone sweeps no long slivers across streets and
-    // squares, which give crowds narrow corridors to steer in. Region merging is a watershed
-    // step and does not apply.
-    if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return Fail(ctx, "regions");
+    // Watershed regions. Layer regions would save a sixth of the bake and path as well, but
+    // they cut streets and roofs into other polygons, agents' corridors follow the polygons,
+    // and the fights and routes played on this mesh then go differently.
+    if (!rcBuildDistanceField(&ctx, *chf)) return Fail(ctx, "distance field");
+    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return Fail(ctx, "regions");
 
     std::unique_ptr<rcContourSet, FreeCset> cset(rcAllocContourSet());
     if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))

@@ -88,6 +88,26 @@ TEST_F(NavigationSystemTest, PathsThroughABoxCityAreAsShortAsTheStreetsAllow) {
     }
 }
 
+// The underside of a box standing on the floor lies inside the floor: the bake leaves it
+// out. Flat faces with a use of their own stay: a slab's underside above the street, and a
+// walkable tile laid in the plane of a ceiling.
+TEST_F(NavigationSystemTest, OnlyFacesHiddenInAFloorAreLeftOut) {
+    NavMeshGeometry& g = source->geometry;
+    AddFloor(g, 40);
+    g.AddBox({-8, 1, -8}, {2, 1, 2});          // stands on the floor
+    g.AddBox({8, 1.5f, 8}, {3, 0.25f, 3});      // a slab 1.25 m up: too low to walk under
+    g.AddQuad({-10, 3, 6}, {-2, 3, 6}, {-2, 3, 14}, {-10, 3, 14});  // a ceiling, facing down
+    g.AddQuad({-8, 3, 8}, {-8, 3, 12}, {-4, 3, 12}, {-4, 3, 8});    // a tile in it, facing up
+    const NavMeshBakeReport r = Bake();
+    EXPECT_EQ(r.trianglesHidden, 2);
+    EXPECT_FALSE(NavMesh::SamplePosition(*world, {8, 0, 8}, 0.3f).has_value());
+    EXPECT_TRUE(NavMesh::SamplePosition(*world, {-8, 2, -8}, 0.3f).has_value());
+    EXPECT_FALSE(NavMesh::SamplePosition(*world, {-8, 0, -8}, 0.3f).has_value());
+    const auto onTile = NavMesh::SamplePosition(*world, {-6, 3, 10}, 0.3f);
+    ASSERT_TRUE(onTile.has_value());
+    EXPECT_NEAR(onTile->position.y, 3, 0.25f);
+}
+
 TEST_F(NavigationSystemTest, NoWalkableGeometryBakesAnEmptyMeshAndSaysSo) {
     for (bool walls : {false, true}) {
         SCOPED_TRACE(walls ? "only walls" : "nothing");
