@@ -27,6 +27,8 @@ void Transform::Touch() {
     if (m_subtreeWatch) ReportChange();
 }
 
+void Transform::Restamp() { m_localVersion = g_transformStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 void Transform::ReportChange() {
     // By index: a system may create another one while it looks.
     auto& systems = gameObject().world().systems();
@@ -71,18 +73,40 @@ void Transform::SetLocalScale(const Vector3& s) {
     Touch();
 }
 
-Vector3 Transform::position() const { return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition; }
+// The cached world values are computed exactly as they would be afresh, so a cached answer is
+// bit for bit the uncached one. Stamps only grow, so a changed chain never matches an old version.
+Vector3 Transform::position() const {
+    if (!m_parent) return m_localPosition;
+    const uint64_t v = version();
+    if (v != m_positionVersion) {
+        m_position = m_parent->TransformPoint(m_localPosition);
+        m_positionVersion = v;
+    }
+    return m_position;
+}
 
 Quaternion Transform::rotation() const {
-    Quaternion q = m_localRotation;
-    for (const Transform* t = m_parent; t; t = t->m_parent) q = t->m_localRotation * q;
-    return q;
+    if (!m_parent) return m_localRotation;
+    const uint64_t v = version();
+    if (v != m_rotationVersion) {
+        Quaternion q = m_localRotation;
+        for (const Transform* t = m_parent; t; t = t->m_parent) q = t->m_localRotation * q;
+        m_rotation = q;
+        m_rotationVersion = v;
+    }
+    return m_rotation;
 }
 
 Vector3 Transform::lossyScale() const {
-    Vector3 s = m_localScale;
-    for (const Transform* t = m_parent; t; t = t->m_parent) s *= t->m_localScale;
-    return s;
+    if (!m_parent) return m_localScale;
+    const uint64_t v = version();
+    if (v != m_scaleVersion) {
+        Vector3 s = m_localScale;
+        for (const Transform* t = m_parent; t; t = t->m_parent) s *= t->m_localScale;
+        m_scale = s;
+        m_scaleVersion = v;
+    }
+    return m_scale;
 }
 
 void Transform::SetPosition(const Vector3& p) { SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(p) : p); }

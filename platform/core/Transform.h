@@ -1,10 +1,13 @@
 #pragma once
 // Position, rotation and scale of a GameObject, relative to its parent.
-// World values are derived from the chain of parents on demand.
+// World values are derived from the chain of parents on demand; position, rotation and
+// lossyScale keep their last answer until this transform or an ancestor changes (its version()
+// moves), so reading them again in the same step costs a walk up the versions only.
 #include "platform/core/Component.h"
 #include "platform/core/ComponentCast.h"
 #include "platform/core/Math.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace sky {
@@ -92,6 +95,9 @@ private:
     friend class World;
     // Stamps a process-wide counter, so versions stay monotonic across re-parenting.
     void Touch();
+    // Stamps without telling any watcher: for a subtree cut off from its parent while it is
+    // destroyed, whose cached world values must not outlive the parent.
+    void Restamp();
     // Tells the subsystems when this transform or a descendant is watched.
     void ReportChange();
     // Adds delta to the subtree watch count of this transform and its ancestors.
@@ -105,6 +111,15 @@ private:
     uint64_t m_localVersion = 0;
     uint32_t m_watch = 0;         // watches on this transform
     uint32_t m_subtreeWatch = 0;  // watches on this transform and its descendants
+
+    // World values of a child transform and the version() they were computed at.
+    static constexpr uint64_t kNotCached = UINT64_MAX;
+    mutable uint64_t m_positionVersion = kNotCached;
+    mutable uint64_t m_rotationVersion = kNotCached;
+    mutable uint64_t m_scaleVersion = kNotCached;
+    mutable Vector3 m_position{0, 0, 0};
+    mutable Quaternion m_rotation{1, 0, 0, 0};
+    mutable Vector3 m_scale{1, 1, 1};
 };
 
 }  // namespace sky

@@ -528,6 +528,7 @@ void World::DestroyNow(GameObject& root) {
         auto& siblings = parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()), siblings.end());
         root.transform().m_parent = nullptr;
+        root.transform().Restamp();
         if (uint32_t watches = root.transform().m_subtreeWatch) parent->AddSubtreeWatches(-static_cast<int>(watches));
         parent->Touch();
     }

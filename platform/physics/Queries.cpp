@@ -25,7 +25,8 @@ struct QueryFilter {
     bool Accepts(const btBroadphaseProxy* proxy) const {
         const int bits = QueryBitsOf(proxy);
         if (!(bits & kQueryable)) return false;
-        if (bits & kQueryCompound) return true;
+        // Children are never triggers; a body of mixed layers is filtered child by child.
+        if (bits & kQueryCompound) return !(bits & kQueryOneLayer) || mask.Contains(bits & kQueryLayerBits);
         return mask.Contains(bits & kQueryLayerBits) && (triggers || !(bits & kQueryTrigger));
     }
 };

@@ -428,8 +428,15 @@ void PhysicsWorld::Impl::AddToWorld(BodyProxy& b) {
     btRigidBody& body = *b.body;
     const int flags = body.getCollisionFlags();
     body.setCollisionFlags(flags & ~btCollisionObject::CF_STATIC_OBJECT);
-    dynamics->addRigidBody(&body, btBroadphaseProxy::DefaultFilter,
-                           QueryFilterMask(b.children.empty() ? 0 : kQueryable | kQueryCompound));
+    int queryBits = 0;
+    if (!b.children.empty()) {
+        // A child's layer change rebuilds the compound, which comes back here.
+        const int layer = b.children[0]->layer;
+        const bool oneLayer = std::all_of(b.children.begin(), b.children.end(),
+                                          [&](const ColliderProxy* c) { return c->layer == layer; });
+        queryBits = kQueryable | kQueryCompound | (oneLayer ? kQueryOneLayer | (layer & kQueryLayerBits) : 0);
+    }
+    dynamics->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, QueryFilterMask(queryBits));
     body.setCollisionFlags(flags);
     b.inWorld = true;
 }

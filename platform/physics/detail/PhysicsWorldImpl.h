@@ -23,17 +23,29 @@ namespace sky::detail {
 // What a Bullet object's user pointer points at, kept in its user index.
 enum ObjectTag : int { kTagNone = 0, kTagCollider = 1, kTagBody = 2 };
 
-// What queries filter on, kept in bits 8-15 of the object's broadphase collision filter mask so
+// What queries filter on, kept in bits 8-16 of the object's broadphase collision filter mask so
 // the broadphase pass of a query decides from the proxy it already holds: the layer (bits 0-4)
 // and trigger flag of a standalone collider; for a body, whether it has children (filtered one
-// by one on a hit). Pairs are filtered by our overlap callback, never by masks, and every other
-// bit stays set, so Bullet's own group/mask tests still pass everything.
-enum QueryBits : int { kQueryLayerBits = 31, kQueryTrigger = 1 << 5, kQueryable = 1 << 6, kQueryCompound = 1 << 7 };
+// by one on a hit) and, when they all share one layer, that layer (kQueryOneLayer). Without it a
+// query would sweep into every body it passes, its own included: a bullet's sweep starts
+// inside its own sphere, and Bullet's narrow phase pays a penetration solve to find that out.
+// Pairs are filtered by our overlap callback, never by masks, and every other bit stays set, so
+// Bullet's own group/mask tests still pass everything.
+enum QueryBits : int {
+    kQueryLayerBits = 31,
+    kQueryTrigger = 1 << 5,
+    kQueryable = 1 << 6,
+    kQueryCompound = 1 << 7,
+    kQueryOneLayer = 1 << 8,
+    kQueryAllBits = (1 << 9) - 1
+};
 constexpr int kQueryBitsShift = 8;
 inline int QueryFilterMask(int queryBits) {
-    return (btBroadphaseProxy::AllFilter & ~(0xFF << kQueryBitsShift)) | (queryBits << kQueryBitsShift);
+    return (btBroadphaseProxy::AllFilter & ~(kQueryAllBits << kQueryBitsShift)) | (queryBits << kQueryBitsShift);
 }
-inline int QueryBitsOf(const btBroadphaseProxy* proxy) { return (proxy->m_collisionFilterMask >> kQueryBitsShift) & 0xFF; }
+inline int QueryBitsOf(const btBroadphaseProxy* proxy) {
+    return (proxy->m_collisionFilterMask >> kQueryBitsShift) & kQueryAllBits;
+}
 
 struct BodyProxy;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace sky {
@@ -133,6 +134,43 @@ TEST_F(TransformTest, VersionGrowsWithEveryChangeInTheChain) {
     Transform& fresh = world.CreateGameObject("Fresh").transform();
     child.SetParent(&fresh);
     EXPECT_GT(child.version(), v1) << "re-parenting under an older transform never goes back";
+}
+
+// World values are remembered between reads: every change of the transform, of an ancestor or
+// of the chain itself must show in the next read, equal to a fresh walk up the chain.
+TEST_F(TransformTest, WorldValuesFollowEveryChangeUpTheChain) {
+    Transform& grandparent = world.CreateGameObject("Grandparent").transform();
+    parent.SetParent(&grandparent);
+    child.SetLocalPosition({0, 0, 2});
+    Transform& other = world.CreateGameObject("Other").transform();
+    other.SetPosition({-5, 1, 0});
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"parent moves", [&] { parent.SetLocalPosition({1, 2, 3}); }},
+        {"grandparent turns", [&] { grandparent.SetLocalRotation(Quat::Euler({0, 90, 0})); }},
+        {"grandparent scales", [&] { grandparent.SetLocalScale({2, 2, 2}); }},
+        {"child moves itself", [&] { child.SetLocalPosition({0, 1, 2}); }},
+        {"parent re-parented", [&] { parent.SetParent(&other, false); }},
+        {"new grandparent moves", [&] { other.Translate({0, 0, 4}, Space::World); }},
+        {"parent becomes a root", [&] { parent.SetParent(nullptr, false); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        (void)child.position(), (void)child.rotation(), (void)child.lossyScale();
+        c.apply();
+        Quaternion rotation = child.localRotation();
+        Vector3 scale = child.localScale();
+        for (const Transform* t = child.parent(); t; t = t->parent()) {
+            rotation = t->localRotation() * rotation;
+            scale *= t->localScale();
+        }
+        EXPECT_EQ(child.position(), child.parent()->TransformPoint(child.localPosition()));
+        EXPECT_EQ(child.rotation(), rotation);
+        EXPECT_EQ(child.lossyScale(), scale);
+    }
 }
 
 // Records which transforms the world reports as changed.

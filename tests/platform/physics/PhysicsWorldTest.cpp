@@ -97,6 +97,58 @@ TEST_F(QueryTest, AKeptHitFollowsEachCastAndEmptiesWithItsCollider) {
     EXPECT_EQ(hit.transform(), nullptr);
 }
 
+// Bodies are passed or skipped by their colliders' layers: one whose colliders share a layer
+// is left out of casts that cannot hit that layer (a bullet sweeping out of its own sphere),
+// one of mixed layers is tested collider by collider, and a collider changing layer is found
+// on its new one.
+TEST_F(QueryTest, CastsFilterBodiesByTheirCollidersLayers) {
+    world->DestroyImmediate(wall->gameObject());
+    GameObject& bullet = Object("Bullet", {0, 0, 2});
+    bullet.SetLayer(LayerMask::kIgnoreRaycast);
+    bullet.AddComponent<SphereCollider>()->SetRadius(0.06f);
+    bullet.AddComponent<Rigidbody>()->useGravity = false;
+    GameObject& cart = Object("Cart", {0, 0, 7});
+    cart.AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject& front = Object("Front", {0, 0, 6.5f}, &cart.transform());
+    GameObject& back = Object("Back", {0, 0, 7.5f}, &cart.transform());
+    front.SetLayer(5);
+    back.SetLayer(4);
+    front.AddComponent<BoxCollider>()->SetSize({2, 2, 1});
+    back.AddComponent<BoxCollider>()->SetSize({2, 2, 1});
+    const uint32_t four = 1u << 4, five = 1u << 5, def = LayerMask::DefaultRaycastLayers().value;
+    struct Case {
+        const char* name;
+        Vector3 origin;
+        uint32_t mask;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"out of its own body to the mixed body's front", {0, 0, 2}, def, "Front"},
+        {"mixed body, only its back's layer", {0, 0, 2}, four, "Back"},
+        {"own body on an explicit mask", {0, 0, 1}, LayerMask::Everything().value, "Bullet"},
+        {"mixed body, neither layer", {0, 0, 2}, 1u << 6, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit ray, sweep;
+        const bool rayFound = physics->Raycast(c.origin, {0, 0, 1}, ray, 30, LayerMask(c.mask), QueryTriggerInteraction::Ignore);
+        const bool sweepFound =
+            physics->SphereCast(c.origin, 0.06f, {0, 0, 1}, sweep, 30, LayerMask(c.mask), QueryTriggerInteraction::Ignore);
+        ASSERT_EQ(rayFound, c.expected != nullptr);
+        ASSERT_EQ(sweepFound, c.expected != nullptr);
+        if (!c.expected) continue;
+        EXPECT_EQ(ray.collider->gameObject().name(), c.expected);
+        EXPECT_EQ(sweep.collider->gameObject().name(), c.expected);
+    }
+    // Both colliders on layer 4: the body is passed whole for layer 4, skipped for layer 5.
+    front.SetLayer(4);
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(physics->SphereCast({0, 0, 2}, 0.06f, {0, 0, 1}, hit, 30, LayerMask(four), QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Front");
+    EXPECT_FALSE(physics->SphereCast({0, 0, 2}, 0.06f, {0, 0, 1}, hit, 30, LayerMask(five), QueryTriggerInteraction::Ignore));
+}
+
 TEST_F(QueryTest, QueriesHitTriggersIsTheGlobalDefault) {
     physics->queriesHitTriggers = false;
     RaycastHit hit;
