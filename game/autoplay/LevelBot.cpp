@@ -268,6 +268,16 @@ bool LevelBot::LookAlong(const Vector3& dir, float toleranceDeg) {
     return std::fabs(yawErr) < toleranceDeg && std::fabs(pitchErr) < toleranceDeg;
 }
 
+bool LevelBot::RollIsSafe() {
+    // A roll carries the hero a few metres along where he faces: on a roof, only with roof
+    // all the way (a roll off the edge is a fall of a whole storey and a long climb back).
+    sky::Transform* body = Body();
+    const Vector3 dir = FlatDir(Vector3{0, 0, 0}, body->forward());
+    for (float d : {1.5f, 3.0f})
+        if (!sky::Physics::Raycast(body->position() + dir * d + Vector3{0, 0.5f, 0}, {0, -1, 0}, 1.5f)) return false;
+    return true;
+}
+
 Vector3 LevelBot::NextCorner(const Vector3& target) {
     sky::Transform* body = Body();
     const Vector3 from = body->position();
@@ -317,17 +327,24 @@ LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprint
     const Vector3 corner = NextCorner(target);
     if (stuck > 1.5f && Now() >= m_sidestepUntil) {
         // Something the nav mesh does not know (a parked car, a crate) is in the way: step
-        // round it, to one side and then the other on the next try.
-        m_sidestepUntil = Now() + 2.2f;
+        // round it, to one side and then the other, each pair of tries longer than the last,
+        // so that a long obstacle (a car broadside on) is walked round rather than walked
+        // into again from where the last try started.
+        const int tries = m_sidestepTries++;
+        m_sidestepUntil = Now() + 2.2f + float(tries / 2);
+        m_sidestepLength = std::min(1.5f + 1.5f * float(tries / 2), 6.0f);
+        m_sidestepFrom = pos;
         m_sidestepSign = -m_sidestepSign;
     }
+    if (Now() - m_lastProgress < 0.1f) m_sidestepTries = 0;
+    if (FlatDistance(pos, m_sidestepFrom) > m_sidestepLength) m_sidestepUntil = 0;
     // Never walk off a roof towards something that is not below: look for ground a metre ahead.
     auto safe = [&](const Vector3& dir) {
         if (target.y < pos.y - 1.5f) return true;
         const Vector3 ahead = pos + FlatDir(pos, pos + dir) * 1.0f + Vector3{0, 0.5f, 0};
         return sky::Physics::Raycast(ahead, {0, -1, 0}, 2.5f);
     };
-    if (Now() < m_sidestepUntil && stuck > 1.5f) {
+    if (Now() < m_sidestepUntil) {
         const Vector3 d = FlatDir(pos, corner);
         const Vector3 side = Vector3{d.z, 0, -d.x} * m_sidestepSign + d * 0.15f;
         if (safe(side)) {
@@ -384,13 +401,21 @@ LevelBot::Status LevelBot::Climb(const Step& step) {
             m_bestDistance = 1e9f;
         }
         return Status::Running;
-    case 2:  // up
-        m_hands.Stick(0, 1);
+    case 2: {  // up
+        // The climb moves the body along its own axes; a body that took the wall at a slant
+        // leans, so push the stick to where world up lies in them, or the hero crabs sideways
+        // off the wall's end.
+        const Vector3 up{0, 1, 0};
+        const float h = sky::Vec::Dot(body->right(), up), v = sky::Vec::Dot(body->up(), up);
+        const float len = std::sqrt(h * h + v * v);
+        if (len > 0.3f) m_hands.Stick(h / len, v / len);
+        else m_hands.Stick(0, 1);
         if (!control->IsClimbing) {
             m_phase = 3;
             m_phaseStart = Now();
         }
         return Status::Running;
+    }
     default:  // over the top and onto the roof
         SteerTowards(-out, 0.5f);
         if (control->IsClimbing) m_phase = 2;
@@ -583,7 +608,7 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     // A brawler who has come up close is punched even in a gunfight: at arm's length the gun's
     // aim swings about too much to land.
     const bool gun = shoot && !(brawler && best < 1.5f);
-    const float reach = gun ? std::max(step.radius, 9.0f) : 1.05f;
+    const float reach = gun ? std::max(step.radius, 9.0f) : 3.0f;
     // Standing on a car roof or on somebody (after a scuffle), shots pass over the heads of
     // those below and blows reach nobody: step off first, hopping clear.
     if (pos.y > target->position().y + 1.0f) {
@@ -669,7 +694,7 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         }
         // Under fire and hurt, roll now and then: a dodge leaves the hero untouchable for a moment.
         if (auto* hp = On<PlayerHealthManager>(body);
-            hp && hp->currentPlayerHealth < 70 && character->m_IsGrounded && now >= m_nextDodge) {
+            hp && hp->currentPlayerHealth < 70 && character->m_IsGrounded && now >= m_nextDodge && RollIsSafe()) {
             m_hands.Release(KeyCode::LeftControl);
             m_hands.Hold(KeyCode::Y);
             m_nextDodge = now + 2.0f;
@@ -706,20 +731,38 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         }
         return Status::Running;
     }
-    // Step aside from a punch that is coming; otherwise keep the combo going, blows a little
-    // over half a second apart, mixing the two combo lists.
-    if (brawler && brawler->currentState == AIState::Attack && now >= m_nextDodge && character->m_IsGrounded &&
-        m_random.Range(0.0f, 1.0f) < 0.02f) {
-        m_hands.Hold(KeyCode::Y);
-        m_nextDodge = now + 3.0f;
-        m_nextAttack = now + 0.8f;
+    // A punch thrown by anybody within reach is rolled out of: the roll leaves the hero
+    // untouchable for longer than the swing takes to land. A punch starts the thrower's
+    // cooldown (attackEndTime one cooldown after lastAttackTime); a blow he takes only moves
+    // lastAttackTime, so the two tell a punch from a flinch.
+    auto* hp = On<PlayerHealthManager>(body);
+    if (character->m_IsGrounded && now >= m_nextDodge && hp && !hp->m_IsDodging && RollIsSafe()) {
+        for (AIController* ai : group->GetComponentsInChildren<AIController>()) {
+            if (ai->IsDeadTarget() || ai->currentState != AIState::Attack) continue;
+            const bool punching = std::fabs(ai->attackEndTime - ai->lastAttackTime - ai->attackCooldown) < 1e-3f && now - ai->lastAttackTime < 0.2f;
+            if (punching && sky::Vec::Distance(ai->transform().position(), pos) < ai->punchingRange + 0.5f) {
+                m_doing = "fight: rolling from a punch";
+                m_hands.Hold(KeyCode::Y);
+                m_nextDodge = now + hp->DodgeTime;
+                m_nextAttack = now + 0.5f;
+                return Status::Running;
+            }
+        }
+    }
+    if (best > 1.05f) {
+        // Within a few metres, close in straight: a brawler moves about, and the walk's side
+        // steps round an obstacle would only leave the hero standing among the group.
+        m_doing = "fight: closing in";
+        SteerTowards(to, 0.6f);
         return Status::Running;
     }
     if (std::fabs(off) > 30 || best < 0.6f) {
         // Square up first: a blow thrown sideways lands on nobody.
+        m_doing = "fight: squaring up";
         SteerTowards(best < 0.6f ? -to : to, 0.25f);
         return Status::Running;
     }
+    m_doing = "fight: combo";
     if (now >= m_nextAttack && character->m_IsGrounded) {
         m_hands.Hold(m_attackKey % 3 == 2 ? KeyCode::Mouse1 : KeyCode::Mouse0);
         ++m_attackKey;
