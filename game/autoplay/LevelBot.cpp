@@ -2,6 +2,7 @@
 
 #include "game/enemies/AIController.h"
 #include "game/enemies/EnemyHealthManager.h"
+#include "game/flow/EnemyManager.h"
 #include "game/flow/UiManager.h"
 #include "game/player/PlayerHealthManager.h"
 #include "game/player/PlayerManager.h"
@@ -562,8 +563,8 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     AIController* brawler = nullptr;
     EnemyHealthManager* gunman = nullptr;
     float best = 1e9f;
-    auto consider = [&](sky::Transform* t, AIController* ai, EnemyHealthManager* gm) {
-        float d = sky::Vec::Distance(t->position(), pos);
+    auto consider = [&](sky::Transform* t, AIController* ai, EnemyHealthManager* gm, float bias = 0.0f) {
+        float d = sky::Vec::Distance(t->position(), pos) - bias;
         if (t == m_target.Get()) d -= 3.0f;
         if (d < best) {
             best = d;
@@ -576,6 +577,20 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         if (!ai->IsDeadTarget()) consider(&ai->transform(), ai, nullptr);
     for (EnemyHealthManager* gm : group->GetComponentsInChildren<EnemyHealthManager>())
         if (!gm->isDead) consider(&gm->transform(), nullptr, gm);
+    // The whole mission's crew, of which the step's group may be one part: a brawler of
+    // another part who has come up close is the first to deal with, gunfight or not (turning
+    // one's back on him to shoot the gunmen is a beating).
+    sky::GameObject* crew = group;
+    for (sky::Transform* t = group->transform().parent(); t; t = t->parent())
+        if (t->gameObject().GetComponent<EnemyManager>()) {
+            crew = &t->gameObject();
+            break;
+        }
+    const std::vector<AIController*> crewAis = crew->GetComponentsInChildren<AIController>();
+    for (AIController* ai : crewAis)
+        if (!ai->IsDeadTarget() && ai->playerType == PlayerType::Punching && !ai->transform().IsChildOf(group->transform()) &&
+            sky::Vec::Distance(ai->transform().position(), pos) < 2.5f)
+            consider(&ai->transform(), ai, nullptr, 3.0f);
     m_target = target;
     if (target) best = sky::Vec::Distance(target->position(), pos);
     if (!target) {
@@ -677,6 +692,24 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     m_hands.Stick(0, 0);
     const float now = Now();
     const float off = SignedYaw(body->forward(), to);
+    // A punch thrown by anybody within reach is rolled out of: the roll leaves the hero
+    // untouchable for longer than the swing takes to land. A punch starts the thrower's
+    // cooldown (attackEndTime one cooldown after lastAttackTime); a blow he takes only moves
+    // lastAttackTime, so the two tell a punch from a flinch.
+    auto* hp = On<PlayerHealthManager>(body);
+    if (character->m_IsGrounded && now >= m_nextDodge && hp && !hp->m_IsDodging && RollIsSafe()) {
+        for (AIController* ai : crewAis) {
+            if (ai->IsDeadTarget() || ai->currentState != AIState::Attack || ai->playerType != PlayerType::Punching) continue;
+            const bool punching = std::fabs(ai->attackEndTime - ai->lastAttackTime - ai->attackCooldown) < 1e-3f && now - ai->lastAttackTime < 0.2f;
+            if (punching && sky::Vec::Distance(ai->transform().position(), pos) < ai->punchingRange + 0.5f) {
+                m_doing = "fight: rolling from a punch";
+                m_hands.Hold(KeyCode::Y);
+                m_nextDodge = now + hp->DodgeTime;
+                m_nextAttack = now + 0.5f;
+                return Status::Running;
+            }
+        }
+    }
     if (gun) {
         // Shots that do not land (a car or a post in the way at gun height, a body in the
         // line) call for another angle: a few quick steps to the side, then aim again.
@@ -730,24 +763,6 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
             }
         }
         return Status::Running;
-    }
-    // A punch thrown by anybody within reach is rolled out of: the roll leaves the hero
-    // untouchable for longer than the swing takes to land. A punch starts the thrower's
-    // cooldown (attackEndTime one cooldown after lastAttackTime); a blow he takes only moves
-    // lastAttackTime, so the two tell a punch from a flinch.
-    auto* hp = On<PlayerHealthManager>(body);
-    if (character->m_IsGrounded && now >= m_nextDodge && hp && !hp->m_IsDodging && RollIsSafe()) {
-        for (AIController* ai : group->GetComponentsInChildren<AIController>()) {
-            if (ai->IsDeadTarget() || ai->currentState != AIState::Attack) continue;
-            const bool punching = std::fabs(ai->attackEndTime - ai->lastAttackTime - ai->attackCooldown) < 1e-3f && now - ai->lastAttackTime < 0.2f;
-            if (punching && sky::Vec::Distance(ai->transform().position(), pos) < ai->punchingRange + 0.5f) {
-                m_doing = "fight: rolling from a punch";
-                m_hands.Hold(KeyCode::Y);
-                m_nextDodge = now + hp->DodgeTime;
-                m_nextAttack = now + 0.5f;
-                return Status::Running;
-            }
-        }
     }
     if (best > 1.05f) {
         // Within a few metres, close in straight: a brawler moves about, and the walk's side
