@@ -269,6 +269,19 @@ bool LevelBot::LookAlong(const Vector3& dir, float toleranceDeg) {
     return std::fabs(yawErr) < toleranceDeg && std::fabs(pitchErr) < toleranceDeg;
 }
 
+bool LevelBot::SteerOnGround(const Vector3& dir, float speed) {
+    // A fight on a roof is fought at its edges too: any step the fight takes keeps a metre of
+    // roof ahead, or it is not taken.
+    sky::Transform* body = Body();
+    const Vector3 ahead = body->position() + FlatDir(Vector3{0, 0, 0}, dir) * 1.0f + Vector3{0, 0.5f, 0};
+    if (!sky::Physics::Raycast(ahead, {0, -1, 0}, 2.5f)) {
+        m_hands.Stick(0, 0);
+        return false;
+    }
+    SteerTowards(dir, speed);
+    return true;
+}
+
 bool LevelBot::RollIsSafe() {
     // A roll carries the hero a few metres along where he faces: on a roof, only with roof
     // all the way (a roll off the edge is a fall of a whole storey and a long climb back).
@@ -683,8 +696,8 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         } else {
             m_doing = "gun: backing off";
             const Vector3 away = FlatDir(target->position(), pos);
-            SteerTowards(sky::Vec::SqrMagnitude(away) > 0 ? away : -body->forward(), 1.0f);
-            return Status::Running;
+            if (SteerOnGround(sky::Vec::SqrMagnitude(away) > 0 ? away : -body->forward(), 1.0f)) return Status::Running;
+            m_backOffBlockedUntil = Now() + 3.0f;  // the roof's edge behind: shoot from here
         }
     } else {
         m_backOffSince = -1;
@@ -722,7 +735,7 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         if (now < m_repositionUntil) {
             m_doing = "gun: another angle";
             m_hands.Release(KeyCode::LeftControl);
-            SteerTowards(m_repositionDir, 1.0f);
+            if (!SteerOnGround(m_repositionDir, 1.0f)) m_repositionDir = -m_repositionDir;  // the edge that way: the other
             return Status::Running;
         }
         // Under fire and hurt, roll now and then: a dodge leaves the hero untouchable for a moment.
@@ -753,7 +766,10 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         m_doing = std::fabs(aimOff) > tolerance ? "gun: turn" : "gun: fire";
         if (std::fabs(aimOff) > tolerance) {
             const float yaw = std::atan2(body->forward().x, body->forward().z) + aimOff * sky::Mathf::Deg2Rad;
-            SteerTowards(Vector3{std::sin(yaw), 0, std::cos(yaw)}, std::clamp(std::fabs(aimOff) / 60.0f, 0.12f, 0.3f));
+            // Turning is a few slow steps the new way: at a roof's edge facing the gap, step
+            // back from it first.
+            const Vector3 face{std::sin(yaw), 0, std::cos(yaw)};
+            if (!SteerOnGround(face, std::clamp(std::fabs(aimOff) / 60.0f, 0.12f, 0.3f))) SteerOnGround(-face, 0.5f);
             m_hands.Release(KeyCode::LeftControl);
         } else if (now >= m_nextAttack) {
             m_hands.Hold(KeyCode::LeftControl);
@@ -768,13 +784,13 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         // Within a few metres, close in straight: a brawler moves about, and the walk's side
         // steps round an obstacle would only leave the hero standing among the group.
         m_doing = "fight: closing in";
-        SteerTowards(to, 0.6f);
+        SteerOnGround(to, 0.6f);
         return Status::Running;
     }
     if (std::fabs(off) > 30 || best < 0.6f) {
         // Square up first: a blow thrown sideways lands on nobody.
         m_doing = "fight: squaring up";
-        SteerTowards(best < 0.6f ? -to : to, 0.25f);
+        SteerOnGround(best < 0.6f ? -to : to, 0.25f);
         return Status::Running;
     }
     m_doing = "fight: combo";

@@ -61,6 +61,9 @@ private:
     // The next point to head for on the nav-mesh path to `target` (the target itself when
     // the mesh knows no path).
     sky::Vector3 NextCorner(const sky::Vector3& target);
+    // SteerTowards, unless there is no ground a metre that way (a roof's edge): then the stick
+    // is let go and the result is false.
+    bool SteerOnGround(const sky::Vector3& dir, float speed);
     // Whether a dodge roll from here lands on the ground the hero stands on.
     bool RollIsSafe();
     bool TargetOf(const Step& step, sky::Vector3& out);
