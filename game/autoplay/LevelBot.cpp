@@ -780,7 +780,35 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         }
         return Status::Running;
     }
-    if (best > 1.05f) {
+    // Closing in that gets nowhere (a ledge or a vent between the two, the hero held in his
+    // flinch) is given up after a second: near enough, punch from there; farther, walk round.
+    if (best > 1.05f && m_closeSince >= 0 && sky::Vec::Distance(pos, m_closeFrom) > 0.3f) m_closeSince = -1;
+    if (best > 1.05f && m_closeSince < 0) {
+        m_closeSince = now;
+        m_closeFrom = pos;
+        m_closeHealth = brawler ? brawler->health : 0.0f;
+    }
+    const bool closingStuck = best > 1.05f && now - m_closeSince > 1.0f;
+    if (best <= 1.05f) m_closeSince = -1;
+    // Punching from where the hero is stuck must land within a couple of seconds; if it does
+    // not, something stands between the two: circle round him to come at him from the side.
+    if (closingStuck && best <= 1.6f && now - m_closeSince > 3.5f) {
+        const float health = brawler ? brawler->health : 0.0f;
+        if (health >= m_closeHealth) {
+            m_doing = "fight: circling";
+            if (!SteerOnGround(Vector3{to.z, 0, -to.x} * m_sidestepSign + to * 0.3f, 0.8f)) m_sidestepSign = -m_sidestepSign;
+            if (now - m_closeSince > 5.0f) m_closeSince = -1;
+            return Status::Running;
+        }
+        m_closeSince = -1;
+    }
+    if (closingStuck && best > 1.6f) {
+        m_doing = "fight: walking round";
+        Walk(target->position(), 1.0f, /*sprintJumps=*/false, /*giveUpWhenStuck=*/false);
+        if (now - m_closeSince > 4.0f) m_closeSince = -1;
+        return Status::Running;
+    }
+    if (best > 1.05f && !closingStuck) {
         // Within a few metres, close in straight: a brawler moves about, and the walk's side
         // steps round an obstacle would only leave the hero standing among the group.
         m_doing = "fight: closing in";

@@ -96,6 +96,9 @@ private:
     float m_lastMove = 0;
     sky::Vector3 m_lastPos{0, 0, 0};
     float m_sidestepSign = 1;
+    float m_closeSince = -1;  // since when closing in on a brawler has not moved the body
+    sky::Vector3 m_closeFrom{0, 0, 0};
+    float m_closeHealth = 0;  // the brawler's health then
     int m_sidestepTries = 0;  // side steps since the last progress towards the target
     float m_sidestepLength = 0;  // metres the current side step goes, from m_sidestepFrom
     sky::Vector3 m_sidestepFrom{0, 0, 0};
