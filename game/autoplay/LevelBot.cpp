@@ -2,6 +2,7 @@
 
 #include "game/enemies/AIController.h"
 #include "game/enemies/EnemyHealthManager.h"
+#include "game/flow/EnemyManager.h"
 #include "game/flow/UiManager.h"
 #include "game/player/PlayerHealthManager.h"
 #include "game/player/PlayerManager.h"
@@ -268,6 +269,29 @@ bool LevelBot::LookAlong(const Vector3& dir, float toleranceDeg) {
     return std::fabs(yawErr) < toleranceDeg && std::fabs(pitchErr) < toleranceDeg;
 }
 
+bool LevelBot::SteerOnGround(const Vector3& dir, float speed) {
+    // A fight on a roof is fought at its edges too: any step the fight takes keeps a metre of
+    // roof ahead, or it is not taken.
+    sky::Transform* body = Body();
+    const Vector3 ahead = body->position() + FlatDir(Vector3{0, 0, 0}, dir) * 1.0f + Vector3{0, 0.5f, 0};
+    if (!sky::Physics::Raycast(ahead, {0, -1, 0}, 2.5f)) {
+        m_hands.Stick(0, 0);
+        return false;
+    }
+    SteerTowards(dir, speed);
+    return true;
+}
+
+bool LevelBot::RollIsSafe() {
+    // A roll carries the hero a few metres along where he faces: on a roof, only with roof
+    // all the way (a roll off the edge is a fall of a whole storey and a long climb back).
+    sky::Transform* body = Body();
+    const Vector3 dir = FlatDir(Vector3{0, 0, 0}, body->forward());
+    for (float d : {1.5f, 3.0f})
+        if (!sky::Physics::Raycast(body->position() + dir * d + Vector3{0, 0.5f, 0}, {0, -1, 0}, 1.5f)) return false;
+    return true;
+}
+
 Vector3 LevelBot::NextCorner(const Vector3& target) {
     sky::Transform* body = Body();
     const Vector3 from = body->position();
@@ -317,17 +341,24 @@ LevelBot::Status LevelBot::Walk(const Vector3& target, float radius, bool sprint
     const Vector3 corner = NextCorner(target);
     if (stuck > 1.5f && Now() >= m_sidestepUntil) {
         // Something the nav mesh does not know (a parked car, a crate) is in the way: step
-        // round it, to one side and then the other on the next try.
-        m_sidestepUntil = Now() + 2.2f;
+        // round it, to one side and then the other, each pair of tries longer than the last,
+        // so that a long obstacle (a car broadside on) is walked round rather than walked
+        // into again from where the last try started.
+        const int tries = m_sidestepTries++;
+        m_sidestepUntil = Now() + 2.2f + float(tries / 2);
+        m_sidestepLength = std::min(1.5f + 1.5f * float(tries / 2), 6.0f);
+        m_sidestepFrom = pos;
         m_sidestepSign = -m_sidestepSign;
     }
+    if (Now() - m_lastProgress < 0.1f) m_sidestepTries = 0;
+    if (FlatDistance(pos, m_sidestepFrom) > m_sidestepLength) m_sidestepUntil = 0;
     // Never walk off a roof towards something that is not below: look for ground a metre ahead.
     auto safe = [&](const Vector3& dir) {
         if (target.y < pos.y - 1.5f) return true;
         const Vector3 ahead = pos + FlatDir(pos, pos + dir) * 1.0f + Vector3{0, 0.5f, 0};
         return sky::Physics::Raycast(ahead, {0, -1, 0}, 2.5f);
     };
-    if (Now() < m_sidestepUntil && stuck > 1.5f) {
+    if (Now() < m_sidestepUntil) {
         const Vector3 d = FlatDir(pos, corner);
         const Vector3 side = Vector3{d.z, 0, -d.x} * m_sidestepSign + d * 0.15f;
         if (safe(side)) {
@@ -384,13 +415,21 @@ LevelBot::Status LevelBot::Climb(const Step& step) {
             m_bestDistance = 1e9f;
         }
         return Status::Running;
-    case 2:  // up
-        m_hands.Stick(0, 1);
+    case 2: {  // up
+        // The climb moves the body along its own axes; a body that took the wall at a slant
+        // leans, so push the stick to where world up lies in them, or the hero crabs sideways
+        // off the wall's end.
+        const Vector3 up{0, 1, 0};
+        const float h = sky::Vec::Dot(body->right(), up), v = sky::Vec::Dot(body->up(), up);
+        const float len = std::sqrt(h * h + v * v);
+        if (len > 0.3f) m_hands.Stick(h / len, v / len);
+        else m_hands.Stick(0, 1);
         if (!control->IsClimbing) {
             m_phase = 3;
             m_phaseStart = Now();
         }
         return Status::Running;
+    }
     default:  // over the top and onto the roof
         SteerTowards(-out, 0.5f);
         if (control->IsClimbing) m_phase = 2;
@@ -537,8 +576,8 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     AIController* brawler = nullptr;
     EnemyHealthManager* gunman = nullptr;
     float best = 1e9f;
-    auto consider = [&](sky::Transform* t, AIController* ai, EnemyHealthManager* gm) {
-        float d = sky::Vec::Distance(t->position(), pos);
+    auto consider = [&](sky::Transform* t, AIController* ai, EnemyHealthManager* gm, float bias = 0.0f) {
+        float d = sky::Vec::Distance(t->position(), pos) - bias;
         if (t == m_target.Get()) d -= 3.0f;
         if (d < best) {
             best = d;
@@ -551,6 +590,20 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         if (!ai->IsDeadTarget()) consider(&ai->transform(), ai, nullptr);
     for (EnemyHealthManager* gm : group->GetComponentsInChildren<EnemyHealthManager>())
         if (!gm->isDead) consider(&gm->transform(), nullptr, gm);
+    // The whole mission's crew, of which the step's group may be one part: a brawler of
+    // another part who has come up close is the first to deal with, gunfight or not (turning
+    // one's back on him to shoot the gunmen is a beating).
+    sky::GameObject* crew = group;
+    for (sky::Transform* t = group->transform().parent(); t; t = t->parent())
+        if (t->gameObject().GetComponent<EnemyManager>()) {
+            crew = &t->gameObject();
+            break;
+        }
+    const std::vector<AIController*> crewAis = crew->GetComponentsInChildren<AIController>();
+    for (AIController* ai : crewAis)
+        if (!ai->IsDeadTarget() && ai->playerType == PlayerType::Punching && !ai->transform().IsChildOf(group->transform()) &&
+            sky::Vec::Distance(ai->transform().position(), pos) < 2.5f)
+            consider(&ai->transform(), ai, nullptr, 3.0f);
     m_target = target;
     if (target) best = sky::Vec::Distance(target->position(), pos);
     if (!target) {
@@ -583,7 +636,7 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     // A brawler who has come up close is punched even in a gunfight: at arm's length the gun's
     // aim swings about too much to land.
     const bool gun = shoot && !(brawler && best < 1.5f);
-    const float reach = gun ? std::max(step.radius, 9.0f) : 1.05f;
+    const float reach = gun ? std::max(step.radius, 9.0f) : 3.0f;
     // Standing on a car roof or on somebody (after a scuffle), shots pass over the heads of
     // those below and blows reach nobody: step off first, hopping clear.
     if (pos.y > target->position().y + 1.0f) {
@@ -643,8 +696,8 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         } else {
             m_doing = "gun: backing off";
             const Vector3 away = FlatDir(target->position(), pos);
-            SteerTowards(sky::Vec::SqrMagnitude(away) > 0 ? away : -body->forward(), 1.0f);
-            return Status::Running;
+            if (SteerOnGround(sky::Vec::SqrMagnitude(away) > 0 ? away : -body->forward(), 1.0f)) return Status::Running;
+            m_backOffBlockedUntil = Now() + 3.0f;  // the roof's edge behind: shoot from here
         }
     } else {
         m_backOffSince = -1;
@@ -652,6 +705,24 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     m_hands.Stick(0, 0);
     const float now = Now();
     const float off = SignedYaw(body->forward(), to);
+    // A punch thrown by anybody within reach is rolled out of: the roll leaves the hero
+    // untouchable for longer than the swing takes to land. A punch starts the thrower's
+    // cooldown (attackEndTime one cooldown after lastAttackTime); a blow he takes only moves
+    // lastAttackTime, so the two tell a punch from a flinch.
+    auto* hp = On<PlayerHealthManager>(body);
+    if (character->m_IsGrounded && now >= m_nextDodge && hp && !hp->m_IsDodging && RollIsSafe()) {
+        for (AIController* ai : crewAis) {
+            if (ai->IsDeadTarget() || ai->currentState != AIState::Attack || ai->playerType != PlayerType::Punching) continue;
+            const bool punching = std::fabs(ai->attackEndTime - ai->lastAttackTime - ai->attackCooldown) < 1e-3f && now - ai->lastAttackTime < 0.2f;
+            if (punching && sky::Vec::Distance(ai->transform().position(), pos) < ai->punchingRange + 0.5f) {
+                m_doing = "fight: rolling from a punch";
+                m_hands.Hold(KeyCode::Y);
+                m_nextDodge = now + hp->DodgeTime;
+                m_nextAttack = now + 0.5f;
+                return Status::Running;
+            }
+        }
+    }
     if (gun) {
         // Shots that do not land (a car or a post in the way at gun height, a body in the
         // line) call for another angle: a few quick steps to the side, then aim again.
@@ -664,12 +735,12 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         if (now < m_repositionUntil) {
             m_doing = "gun: another angle";
             m_hands.Release(KeyCode::LeftControl);
-            SteerTowards(m_repositionDir, 1.0f);
+            if (!SteerOnGround(m_repositionDir, 1.0f)) m_repositionDir = -m_repositionDir;  // the edge that way: the other
             return Status::Running;
         }
         // Under fire and hurt, roll now and then: a dodge leaves the hero untouchable for a moment.
         if (auto* hp = On<PlayerHealthManager>(body);
-            hp && hp->currentPlayerHealth < 70 && character->m_IsGrounded && now >= m_nextDodge) {
+            hp && hp->currentPlayerHealth < 70 && character->m_IsGrounded && now >= m_nextDodge && RollIsSafe()) {
             m_hands.Release(KeyCode::LeftControl);
             m_hands.Hold(KeyCode::Y);
             m_nextDodge = now + 2.0f;
@@ -695,7 +766,10 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         m_doing = std::fabs(aimOff) > tolerance ? "gun: turn" : "gun: fire";
         if (std::fabs(aimOff) > tolerance) {
             const float yaw = std::atan2(body->forward().x, body->forward().z) + aimOff * sky::Mathf::Deg2Rad;
-            SteerTowards(Vector3{std::sin(yaw), 0, std::cos(yaw)}, std::clamp(std::fabs(aimOff) / 60.0f, 0.12f, 0.3f));
+            // Turning is a few slow steps the new way: at a roof's edge facing the gap, step
+            // back from it first.
+            const Vector3 face{std::sin(yaw), 0, std::cos(yaw)};
+            if (!SteerOnGround(face, std::clamp(std::fabs(aimOff) / 60.0f, 0.12f, 0.3f))) SteerOnGround(-face, 0.5f);
             m_hands.Release(KeyCode::LeftControl);
         } else if (now >= m_nextAttack) {
             m_hands.Hold(KeyCode::LeftControl);
@@ -706,20 +780,48 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
         }
         return Status::Running;
     }
-    // Step aside from a punch that is coming; otherwise keep the combo going, blows a little
-    // over half a second apart, mixing the two combo lists.
-    if (brawler && brawler->currentState == AIState::Attack && now >= m_nextDodge && character->m_IsGrounded &&
-        m_random.Range(0.0f, 1.0f) < 0.02f) {
-        m_hands.Hold(KeyCode::Y);
-        m_nextDodge = now + 3.0f;
-        m_nextAttack = now + 0.8f;
+    // Closing in that gets nowhere (a ledge or a vent between the two, the hero held in his
+    // flinch) is given up after a second: near enough, punch from there; farther, walk round.
+    if (best > 1.05f && m_closeSince >= 0 && sky::Vec::Distance(pos, m_closeFrom) > 0.3f) m_closeSince = -1;
+    if (best > 1.05f && m_closeSince < 0) {
+        m_closeSince = now;
+        m_closeFrom = pos;
+        m_closeHealth = brawler ? brawler->health : 0.0f;
+    }
+    const bool closingStuck = best > 1.05f && now - m_closeSince > 1.0f;
+    if (best <= 1.05f) m_closeSince = -1;
+    // Punching from where the hero is stuck must land within a couple of seconds; if it does
+    // not, something stands between the two: circle round him to come at him from the side.
+    if (closingStuck && best <= 1.6f && now - m_closeSince > 3.5f) {
+        const float health = brawler ? brawler->health : 0.0f;
+        if (health >= m_closeHealth) {
+            m_doing = "fight: circling";
+            if (!SteerOnGround(Vector3{to.z, 0, -to.x} * m_sidestepSign + to * 0.3f, 0.8f)) m_sidestepSign = -m_sidestepSign;
+            if (now - m_closeSince > 5.0f) m_closeSince = -1;
+            return Status::Running;
+        }
+        m_closeSince = -1;
+    }
+    if (closingStuck && best > 1.6f) {
+        m_doing = "fight: walking round";
+        Walk(target->position(), 1.0f, /*sprintJumps=*/false, /*giveUpWhenStuck=*/false);
+        if (now - m_closeSince > 4.0f) m_closeSince = -1;
+        return Status::Running;
+    }
+    if (best > 1.05f && !closingStuck) {
+        // Within a few metres, close in straight: a brawler moves about, and the walk's side
+        // steps round an obstacle would only leave the hero standing among the group.
+        m_doing = "fight: closing in";
+        SteerOnGround(to, 0.6f);
         return Status::Running;
     }
     if (std::fabs(off) > 30 || best < 0.6f) {
         // Square up first: a blow thrown sideways lands on nobody.
-        SteerTowards(best < 0.6f ? -to : to, 0.25f);
+        m_doing = "fight: squaring up";
+        SteerOnGround(best < 0.6f ? -to : to, 0.25f);
         return Status::Running;
     }
+    m_doing = "fight: combo";
     if (now >= m_nextAttack && character->m_IsGrounded) {
         m_hands.Hold(m_attackKey % 3 == 2 ? KeyCode::Mouse1 : KeyCode::Mouse0);
         ++m_attackKey;

@@ -61,6 +61,11 @@ private:
     // The next point to head for on the nav-mesh path to `target` (the target itself when
     // the mesh knows no path).
     sky::Vector3 NextCorner(const sky::Vector3& target);
+    // SteerTowards, unless there is no ground a metre that way (a roof's edge): then the stick
+    // is let go and the result is false.
+    bool SteerOnGround(const sky::Vector3& dir, float speed);
+    // Whether a dodge roll from here lands on the ground the hero stands on.
+    bool RollIsSafe();
     bool TargetOf(const Step& step, sky::Vector3& out);
     sky::GameObject* StepObject(const Step& step);
     sky::Transform* City();
@@ -91,6 +96,12 @@ private:
     float m_lastMove = 0;
     sky::Vector3 m_lastPos{0, 0, 0};
     float m_sidestepSign = 1;
+    float m_closeSince = -1;  // since when closing in on a brawler has not moved the body
+    sky::Vector3 m_closeFrom{0, 0, 0};
+    float m_closeHealth = 0;  // the brawler's health then
+    int m_sidestepTries = 0;  // side steps since the last progress towards the target
+    float m_sidestepLength = 0;  // metres the current side step goes, from m_sidestepFrom
+    sky::Vector3 m_sidestepFrom{0, 0, 0};
     sky::Vector3 m_planTarget{0, 0, 0};
     sky::Vector3 m_aim{0, 0, 0};  // what the current move aims at, for reports
     float m_aimHealth = 0, m_aimOff = 0;
