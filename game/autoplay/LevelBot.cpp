@@ -32,12 +32,7 @@ namespace {
 
 using sky::KeyCode;
 using sky::Vector3;
-using detail::Flat;
-using detail::FlatDir;
-using detail::FlatDistance;
-using detail::On;
-using detail::ResultUp;
-using detail::SignedYaw;
+using namespace detail;
 
 // Seconds a step waits for the object it names to be switched on before it gives up.
 constexpr float kStageWait = 5.0f;

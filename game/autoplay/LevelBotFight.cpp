@@ -34,12 +34,7 @@ namespace {
 
 using sky::KeyCode;
 using sky::Vector3;
-using detail::Flat;
-using detail::FlatDir;
-using detail::FlatDistance;
-using detail::On;
-using detail::ResultUp;
-using detail::SignedYaw;
+using namespace detail;
 
 }  // namespace
 
