@@ -5,6 +5,7 @@
 // cast goes into every body it passes, its own included, and settles the start-inside overlap in
 // Bullet's narrow phase (as every cast did before bodies carried the summary). Alternated in
 // one loop on the same world; "ratio" is skipped / entered.
+#include "bench/detail/PairedTimes.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsModule.h"
@@ -88,10 +89,7 @@ void BM_BulletSweeps(benchmark::State& state) {
         entered += t3 - t2;
     }
     range.Summaries(true);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["skipped_us"] = std::chrono::duration<double, std::micro>(skipped).count() / n;
-    state.counters["entered_us"] = std::chrono::duration<double, std::micro>(entered).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(skipped).count() / std::chrono::duration<double>(entered).count();
+    sky::bench::ReportPair(state, "skipped", skipped, "entered", entered);
 }
 
 // Bullets in flight at once.

@@ -8,6 +8,7 @@
 //   submission; the picture is finished outside the timed part), with the draw calls counted.
 // - Ray/OverlapRatio: queries against the city's static colliders through our physics layer and
 //   through raw Bullet, alternated in one loop; "ratio" is ours / raw.
+#include "bench/detail/PairedTimes.h"
 #include "app/Modules.h"
 #include "game/city/CityBuilder.h"
 #include "game/city/CityRenderer.h"
@@ -140,10 +141,7 @@ void GameplayFrameVsSubmitted(benchmark::State& state) {
         alone += t1 - t0;
         submitted += t2 - t1;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["frame_us"] = std::chrono::duration<double, std::micro>(alone).count() / n;
-    state.counters["submitted_us"] = std::chrono::duration<double, std::micro>(submitted).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(alone).count() / std::chrono::duration<double>(submitted).count();
+    sky::bench::ReportPair(state, "frame", alone, "submitted", submitted);
 }
 
 // A camera high over the south edge looking north: every chunk of the city in view.

@@ -2,6 +2,7 @@
 // TypeLookup: finding components by type on objects of a few components each (what the UI's
 // walks and GetComponent<T> do every frame), through the remembered casts and through the
 // runtime's dynamic_cast, alternated in one loop; "ratio" is remembered / runtime.
+#include "bench/detail/PairedTimes.h"
 #include "platform/core/ComponentCast.h"
 #include "platform/core/World.h"
 
@@ -98,10 +99,7 @@ void BM_TypeLookup(benchmark::State& state) {
         ours += t1 - t0;
         runtime += t2 - t1;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["remembered_us"] = std::chrono::duration<double, std::micro>(ours).count() / n;
-    state.counters["runtime_us"] = std::chrono::duration<double, std::micro>(runtime).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(runtime).count();
+    sky::bench::ReportPair(state, "remembered", ours, "runtime", runtime);
 }
 
 BENCHMARK(BM_FrameUpdateOnly)->Arg(1000)->Arg(10000);

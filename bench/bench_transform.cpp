@@ -3,6 +3,7 @@
 // moved root per step. Remembered: position() and rotation(), which keep their answer until the
 // chain changes. Walked: the same values computed afresh up the chain each time, as every read
 // did before. Alternated in one loop; "ratio" is remembered / walked.
+#include "bench/detail/PairedTimes.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
@@ -77,10 +78,7 @@ void BM_TransformWorldValues(benchmark::State& state) {
         walked += t2 - t1;
         ++step;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["remembered_us"] = std::chrono::duration<double, std::micro>(ours).count() / n;
-    state.counters["walked_us"] = std::chrono::duration<double, std::micro>(walked).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(walked).count();
+    sky::bench::ReportPair(state, "remembered", ours, "walked", walked);
 }
 
 // Depth counts the city root and the leaf; reads per leaf per step.
