@@ -300,6 +300,7 @@ float EnemyAI::HealthFraction() const {
 void EnemyAI::KillEnemy() {
     if (hasKilledEnemy) return;
     hasKilledEnemy = true;
+    if (Hud) Hud->SetActive(false);
     OnDead.Invoke();
     gameObject().SetLayer(0);
     if (mSource) mSource->Stop();
@@ -380,6 +381,7 @@ void EnemyAI::Reflect(TypeBuilder<EnemyAI>& t) {
         .Field("Timer", &EnemyAI::Timer)
         .Field("wait", &EnemyAI::wait)
         .Field("OnDead", &EnemyAI::OnDead)
+        .Field("Hud", &EnemyAI::Hud)
         .Op("enemyTakeDamage", &EnemyAI::OpTakeDamage)
         .Op("KillEnemy", &EnemyAI::KillEnemy)
         .Op("setPlayerDetected", &EnemyAI::setPlayerDetected)

@@ -101,6 +101,9 @@ public:
     float wait = 3;
     // Raised once, when the enemy dies (wire it to EnemyManager.OnEnemyDead).
     sky::SceneEvent OnDead;
+    // The HUD marker over this enemy, switched off at death: the body stays until it is removed
+    // (seconds later) and a marker on it would still point the player at a fight that is over.
+    sky::Ref<sky::GameObject> Hud;
 
     static constexpr float kSenseReturnSeconds = 10;
 

@@ -277,5 +277,21 @@ TEST_F(GunmanFixture, GunmanTemplateLoadsArranged) {
     EXPECT_TRUE(ai->isWaiting);
 }
 
+TEST_F(GunmanFixture, TheShippedGunmansMarkerGoesAtDeathNotWithTheBody) {
+    sky::GameObject* g = world.Instantiate(sky::Template{"templates/enemies/Gunman.json"}, {5, 0, 0}, sky::Quat::Identity());
+    ASSERT_NE(g, nullptr);
+    auto* ai = g->GetComponentInChildren<EnemyAI>();
+    auto* health = ai->gameObject().GetComponent<EnemyHealthManager>();
+    ASSERT_NE(health, nullptr);
+    sky::Ref<sky::GameObject> marker(&ai->transform().Find("NavMarker")->gameObject());
+    Frames(1);
+    ASSERT_TRUE(marker->activeInHierarchy());
+    while (!health->isDead) health->TakeDamage(g->GetComponent<AIData>()->enemyTakeDamageValue);
+    Frames(1);
+    ASSERT_TRUE(ai->hasKilledEnemy);
+    EXPECT_TRUE(g->activeInHierarchy());  // the body is still there
+    EXPECT_FALSE(marker->activeInHierarchy());
+}
+
 }  // namespace
 }  // namespace skyline::test
