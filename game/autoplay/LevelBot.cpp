@@ -266,6 +266,31 @@ bool LevelBot::RollIsSafe() {
     return true;
 }
 
+bool LevelBot::GroundedDirection(const Vector3& dir, float maxDrop, Vector3& out) {
+    const Vector3 pos = Body()->position();
+    const float base = std::atan2(dir.x, dir.z);
+    for (float turn : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f, 180.0f}) {
+        const float yaw = base + turn * sky::Mathf::Deg2Rad;
+        const Vector3 d{std::sin(yaw), 0, std::cos(yaw)};
+        if (sky::Physics::Raycast(pos + d * 1.0f + Vector3{0, 0.5f, 0}, {0, -1, 0}, maxDrop + 0.5f)) {
+            out = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LevelBot::ReachableOnFoot(sky::Transform& target) {
+    if (&target == m_reachTarget.Get() && Now() < m_reachAt) return m_reachable;
+    m_reachTarget = &target;
+    m_reachAt = Now() + 1.0f;
+    sky::NavMeshPath path;
+    m_reachable = sky::NavMesh::CalculatePath(m_world, Body()->position(), target.position(), sky::NavMesh::AllAreas, path) &&
+                  path.status != sky::NavMeshPathStatus::PathInvalid && !path.corners.empty() &&
+                  FlatDistance(path.corners.back(), target.position()) < 2.0f;
+    return m_reachable;
+}
+
 Vector3 LevelBot::NextCorner(const Vector3& target) {
     sky::Transform* body = Body();
     const Vector3 from = body->position();
@@ -390,14 +415,7 @@ LevelBot::Status LevelBot::Climb(const Step& step) {
         }
         return Status::Running;
     case 2: {  // up
-        // The climb moves the body along its own axes; a body that took the wall at a slant
-        // leans, so push the stick to where world up lies in them, or the hero crabs sideways
-        // off the wall's end.
-        const Vector3 up{0, 1, 0};
-        const float h = sky::Vec::Dot(body->right(), up), v = sky::Vec::Dot(body->up(), up);
-        const float len = std::sqrt(h * h + v * v);
-        if (len > 0.3f) m_hands.Stick(h / len, v / len);
-        else m_hands.Stick(0, 1);
+        m_hands.Stick(0, 1);
         if (!control->IsClimbing) {
             m_phase = 3;
             m_phaseStart = Now();

@@ -66,6 +66,12 @@ private:
     bool SteerOnGround(const sky::Vector3& dir, float speed);
     // Whether a dodge roll from here lands on the ground the hero stands on.
     bool RollIsSafe();
+    // A flat direction near `dir` (turned up to half a circle either way) in which a step of a
+    // metre lands on something at most `maxDrop` metres down; false when there is none.
+    bool GroundedDirection(const sky::Vector3& dir, float maxDrop, sky::Vector3& out);
+    // Whether the nav mesh leads on foot from the body to `target` (not across a gap between
+    // roofs); asked again at most once a second per target.
+    bool ReachableOnFoot(sky::Transform& target);
     bool TargetOf(const Step& step, sky::Vector3& out);
     sky::GameObject* StepObject(const Step& step);
     sky::Transform* City();
@@ -114,6 +120,11 @@ private:
     float m_repositionUntil = 0;
     float m_backOffSince = -1, m_backOffBlockedUntil = 0;
     sky::Vector3 m_repositionDir{0, 0, 0};
+    sky::Ref<sky::Transform> m_reachTarget;
+    float m_reachAt = -1;
+    bool m_reachable = true;
+    float m_asideSince = -1;  // since when stepping aside to clear a blocked line of fire
+    sky::Vector3 m_asideFrom{0, 0, 0};
     sky::Ref<sky::GameObject> m_stepObject;  // what the current step names
     float m_nextLookup = 0;
     bool m_stepObjectSeen = false;

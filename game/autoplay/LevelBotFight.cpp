@@ -117,21 +117,26 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     const float reach = gun ? std::max(step.radius, 9.0f) : 3.0f;
     // Standing on a car roof or on somebody (after a scuffle), shots pass over the heads of
     // those below and blows reach nobody: step off first, hopping clear.
-    if (pos.y > target->position().y + 1.0f) {
+    const float above = pos.y - target->position().y;
+    if (above > 1.0f) {
         const sky::Collider* under = nullptr;
         for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(pos + Vector3{0, 0.3f, 0}, {0, -1, 0}, 1.0f,
                                                                   sky::LayerMask::DefaultRaycastLayers(), sky::QueryTriggerInteraction::Ignore))
             if (hit.collider && !hit.collider->transform().IsChildOf(*body)) {
                 // On an enemy, always; on a car (or anything that is not the city) only in a
-                // gunfight: a brawler comes to the car, a gunman's bullets pass overhead.
+                // gunfight: a brawler comes to the car, a gunman's bullets pass overhead. In a
+                // gunfight the city counts too once the hero stands well above the gunman (a
+                // hut on the roof he has jumped onto): the gun fires level, over the head.
                 const bool enemy = hit.collider->GetComponentInParent<AIController>() || hit.collider->GetComponentInParent<EnemyHealthManager>();
-                if (enemy || (gun && !hit.collider->transform().IsChildOf(*City()))) under = hit.collider.Get();
+                if (enemy || (gun && (above > 1.5f || !hit.collider->transform().IsChildOf(*City())))) under = hit.collider.Get();
             }
         // Perched on the target's head the ray from the hero's middle can miss his shoulders.
         if (!under && FlatDistance(pos, target->position()) < 1.0f) under = target->gameObject().GetComponentInChildren<sky::Collider>();
-        if (under) {
-            Vector3 off = FlatDir(under->transform().position(), pos);
-            if (sky::Vec::SqrMagnitude(off) < 1e-4f) off = FlatDir(target->position(), pos);
+        Vector3 off = under ? FlatDir(under->transform().position(), pos) : Vector3{0, 0, 0};
+        if (under && sky::Vec::SqrMagnitude(off) < 1e-4f) off = FlatDir(target->position(), pos);
+        // Off whatever it is, but onto the ground the fight is on: straight away from it may
+        // be the roof's edge, a whole storey down.
+        if (under && GroundedDirection(off, above + 1.5f, off)) {
             m_doing = "fight: stepping off";
             SteerTowards(off, 1.0f);
             // Off a car roof with a hop; off a head with a step (a jump among brawlers is a
@@ -156,6 +161,24 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
             hit.collider && !hit.collider->transform().IsChildOf(*target) && !target->IsChildOf(hit.collider->transform()))
             blocked = true;
     }
+    if (blocked && best > 2.5f && !ReachableOnFoot(*target)) {
+        // Across a gap there is no closing in: walking at him only presses the hero against
+        // what stands in the line (a hut on the roof, which he then jumps onto). Step aside
+        // until the line clears, the other way when the edge or a wall stops the step.
+        m_doing = "gun: blocked, stepping aside";
+        m_hands.Release(KeyCode::LeftControl);
+        if (m_asideSince < 0 || sky::Vec::Distance(pos, m_asideFrom) > 0.5f) {
+            m_asideSince = Now();
+            m_asideFrom = pos;
+        }
+        if (Now() - m_asideSince > 1.0f) {
+            m_sidestepSign = -m_sidestepSign;
+            m_asideSince = -1;
+        }
+        if (!SteerOnGround(Vector3{to.z, 0, -to.x} * m_sidestepSign, 0.8f)) m_sidestepSign = -m_sidestepSign;
+        return Status::Running;
+    }
+    m_asideSince = -1;
     if (best > reach || (!gun && std::fabs(to.y) > 2.0f) || (blocked && best > 2.5f)) {
         // Blocked, keep closing in until the line clears: stopping at the usual range would
         // leave the hero standing there, shot at, with nothing to shoot.

@@ -1,6 +1,7 @@
 #pragma once
 // On the hero's climb trigger: entering a "ClimbWall" volume starts a climb, leaving one ends it
-// (the exit hop over the top). Other tags are ignored.
+// (the exit hop over the top). Other tags are ignored. A volume reaches 0.9 m over the top of
+// its face; a hero whose feet are at the face's top or above (on the roof) starts no climb.
 #include "platform/core/Component.h"
 #include "platform/reflect/Registry.h"
 

@@ -11,12 +11,16 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+
 namespace skyline {
 
 using namespace sky;
 
 namespace {
 constexpr float kWallProbeLength = 5.0f;
+// Above the feet, so the probe runs at the hero's shins rather than along the ground.
+constexpr float kWallProbeHeight = 0.3f;
 constexpr float kHopUpDelay = 0.05f, kHopForwardDelay = 0.2f;
 constexpr float kHopUpImpulse = 3.0f, kHopForwardImpulse = 4.0f;
 constexpr float kPushOffDelay = 0.2f, kTriggerOffAfterPush = 1.0f;
@@ -107,16 +111,25 @@ void ThirdPersonUserControl::StartClimbing(Collider* Target) {
     if (GameObject* b = ClimbingStopButton.Get()) b->SetActive(true);
     if (GameObject* b = JumpButton.Get()) b->SetActive(false);
     if (!Target) return;
-    const Vector3 from = transform().position();
-    const Vector3 toWall = Target->ClosestPoint(from) - from;
-    // Already touching or inside the volume: no direction to probe, keep the rotation.
-    if (Vec::SqrMagnitude(toWall) < 1e-10f) return;
+    // Face the wall by a turn about the vertical only, probing level at a height inside the
+    // volume. From feet below the volume's base (a hero on the street under a face that starts
+    // at the kerb's top) the probe would graze the volume's bottom edge, and the slanted
+    // normal found there would tip the hero over, to climb leaning and crab sideways.
+    const Bounds volume = Target->bounds();
+    Vector3 from = transform().position();
+    from.y = std::clamp(from.y + kWallProbeHeight, volume.min().y, volume.max().y);
+    Vector3 toWall = Target->ClosestPoint(from) - from;
+    toWall.y = 0;
+    Vector3 facing = transform().forward();
     RaycastHit hit;
-    if (!world().System<PhysicsWorld>().Raycast(from, toWall, hit, kWallProbeLength,
-                                                LayerMask::Layer(Target->gameObject().layer())))
-        return;
-    const Quaternion turn = Quat::FromToRotation(-transform().forward(), hit.normal);
-    transform().SetRotation(turn * transform().rotation());
+    // Already touching or inside the volume there is no direction to probe: keep the heading.
+    if (Vec::SqrMagnitude(toWall) > 1e-10f &&
+        world().System<PhysicsWorld>().Raycast(from, Vec::Normalized(toWall), hit, kWallProbeLength,
+                                               LayerMask::Layer(Target->gameObject().layer())))
+        facing = -hit.normal;
+    facing.y = 0;
+    if (Vec::SqrMagnitude(facing) < 1e-6f) return;
+    transform().SetRotation(Quat::LookRotation(Vec::Normalized(facing), Vec3::Up));
 }
 
 void ThirdPersonUserControl::StopClimbing() {

@@ -178,5 +178,73 @@ TEST_F(DistrictClimbTest, LettingGoFromAStillHangFallsToTheStreetWhateverTheStic
     }
 }
 
+TEST_F(DistrictClimbTest, AWallTakenAtASlantIsClimbedFacingItUpright) {
+    // The ClimbTower's face looks down -z, 7.6 m wide about x = 0. The hero runs at it from
+    // either side, 30 to 75 degrees off square (stick sideways and forward), then holds the
+    // stick straight up the wall. Some cases raise the face's volume a little off the ground,
+    // as a city wall's starts at the kerb's top while the hero may stand lower. The last case
+    // takes the wall again right after letting go of it.
+    GameObject* volume = control::FindObject(*world, "ClimbTower/ClimbWall");
+    ASSERT_NE(volume, nullptr);
+    const Vector3 volumeAt = volume->transform().localPosition();
+    struct Case { float x, z, h, v, raise; bool again; };
+    for (const Case c : {Case{-3, 5, 0.6f, 1, 0, false}, Case{3, 5, -1, 1, 0, false}, Case{-4, 9, 1, 0.3f, 0, false},
+                         Case{-3, 5, 0.6f, 1, 0.1f, false}, Case{4, 9.5f, -1, 0.5f, 0.3f, false}, Case{0, 9, 0.7f, 1, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << "from x " << c.x << " stick (" << c.h << ", " << c.v << ") volume raised " << c.raise
+                                        << (c.again ? ", again" : ""));
+        volume->transform().SetLocalPosition(volumeAt + Vector3{0, c.raise, 0});
+        Place({c.x, 0.1f, c.z});
+        Seconds(0.5f);
+        if (c.again) {
+            ClimbAndHang();
+            EXPECT_EQ(TapLetGo().targetPath, "HeroControls/LetGo");
+            Frames(1);
+            ASSERT_FALSE(control->IsClimbing);
+        }
+        Axis("Horizontal", c.h);
+        Axis("Vertical", c.v);
+        for (int i = 0; i < 600 && !control->IsClimbing; ++i) Frames(1);
+        ASSERT_TRUE(control->IsClimbing);
+        Axis("Horizontal", 0);
+        Axis("Vertical", 1);
+        Seconds(0.3f);
+        const Vector3 start = hero->transform().position();
+        for (int i = 0; i < 6; ++i) {
+            Seconds(0.25f);
+            ASSERT_TRUE(control->IsClimbing);
+            const Vector3 f = hero->transform().forward(), up = hero->transform().up();
+            ASSERT_GT(f.z, 0.99f) << "facing (" << f.x << ", " << f.y << ", " << f.z << ")";
+            ASSERT_GT(up.y, 0.99f) << "leaning, up (" << up.x << ", " << up.y << ", " << up.z << ")";
+        }
+        const Vector3 end = hero->transform().position();
+        EXPECT_GT(end.y - start.y, 1.0f);
+        EXPECT_LT(std::fabs(end.x - start.x), 0.1f * (end.y - start.y)) << "climbs sideways";
+        Axis("Vertical", 0);
+        control->StopClimbingWithBtn();
+        Seconds(3.0f);
+    }
+}
+
+TEST_F(DistrictClimbTest, WalkingToTheRoofsEdgeOverAClimbableFaceStartsNoClimb) {
+    // On the ClimbTower's roof (8 m up), walking back to the face the hero came up by, whose
+    // volume reaches over the top: he stops at the edge and stays on the roof.
+    Place({0.5f, 8.1f, 14});
+    Seconds(0.5f);
+    ASSERT_GT(hero->transform().position().y, 7.9f);
+    Axis("Vertical", -0.5f);
+    bool climbed = false;
+    for (int i = 0; i < 600 && hero->transform().position().z > 11.35f; ++i) {
+        Frames(1);
+        climbed = climbed || control->IsClimbing;
+    }
+    Axis("Vertical", 0);
+    for (int i = 0; i < 90; ++i) {
+        Frames(1);
+        climbed = climbed || control->IsClimbing;
+    }
+    EXPECT_FALSE(climbed);
+    EXPECT_GT(hero->transform().position().y, 7.9f) << "thrown off the roof";
+}
+
 }  // namespace
 }  // namespace skyline::test
