@@ -1,5 +1,7 @@
 #include "platform/packages/HudNavigation.h"
 
+#include "platform/packages/detail/LabelSpread.h"
+
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
@@ -70,8 +72,27 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
         }
         m.screen = s;
         if (e->showDistance) m.text = std::to_string(static_cast<int>(std::lround(m.distance))) + " m";
+        m.caption = e->label.empty() ? m.text : (m.text.empty() ? e->label : e->label + "  " + m.text);
         m_markers.push_back(std::move(m));
     }
+    PlaceLabels(width, height, scaleFactor);
+}
+
+void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFactor) {
+    const float size = markerSize * scaleFactor, text = labelSize * scaleFactor;
+    std::vector<Rect> wanted;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < m_markers.size(); ++i) {
+        const Marker& m = m_markers[i];
+        // The font draws no wider than this, bold, so boxes of this width never touch.
+        const float w = m.caption.empty() ? 0.0f : text * kLabelCharWidth * static_cast<float>(m.caption.size());
+        wanted.push_back({m.screen.x - w * 0.5f, m.screen.y + size * 0.6f, w, m.caption.empty() ? 0.0f : text});
+        if (!m.caption.empty()) order.push_back(i);
+    }
+    // The nearest targets keep their labels in place: they matter first in a fight.
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return m_markers[a].distance < m_markers[b].distance; });
+    const std::vector<Rect> placed = detail::SpreadLabels(wanted, order, width, height, size * 1.2f + text);
+    for (size_t i = 0; i < m_markers.size(); ++i) m_markers[i].label = m_markers[i].caption.empty() ? Rect{} : placed[i];
 }
 
 void HudNavigationSystem::LateUpdate() {
@@ -98,19 +119,27 @@ void HudNavigationSystem::Draw(UiDrawContext& ctx, const Rect&, float groupAlpha
                                         {m.screen.x, m.screen.y + size * 0.5f},
                                         {m.screen.x - size * 0.5f, m.screen.y}};
         ctx.FillConvex(diamond, {}, nullptr, c);
-        std::string text = e->label.empty() ? m.text : (m.text.empty() ? e->label : e->label + "  " + m.text);
-        if (text.empty()) continue;
+        if (m.caption.empty()) continue;
         UiDrawContext::TextLayout layout;
-        const float label = labelSize * ctx.scaleFactor();
-        layout.size = label;
+        layout.size = m.label.height;
         layout.alignment = 4;  // middle centre
         layout.wrap = false;
         layout.bold = true;
-        const Rect r{m.screen.x - label * 5, m.screen.y + size * 0.6f, label * 10, label};
+        const Rect& r = m.label;
+        const float label = m.label.height;
+        // A label moved off its marker to stay readable is tied back to it by a thin line.
+        const Vector2 home{m.screen.x, m.screen.y + size * 0.6f + label * 0.5f};
+        if (glm::length(r.center() - home) > label * 1.5f) {
+            const Vector2 to{std::clamp(m.screen.x, r.x, r.x + r.width), r.center().y > m.screen.y ? r.y : r.y + r.height};
+            const Vector2 dir = to - m.screen;
+            const float len = glm::length(dir);
+            if (len > size * 0.6f)
+                ctx.StrokePolyline({m.screen + dir * (size * 0.6f / len), to}, false, std::max(1.0f, label * 0.06f), Color(c.r, c.g, c.b, 0.7f * c.a));
+        }
         // A dark copy under the label keeps it readable over sky and bright facades alike.
         const float drop = std::max(1.0f, label * 0.07f);
-        ctx.DrawText(Rect{r.x + drop, r.y - drop, r.width, r.height}, {TextRun{text}}, Color(0, 0, 0, 0.6f * c.a), layout);
-        ctx.DrawText(r, {TextRun{text}}, c, layout);
+        ctx.DrawText(Rect{r.x + drop, r.y - drop, r.width, r.height}, {TextRun{m.caption}}, Color(0, 0, 0, 0.6f * c.a), layout);
+        ctx.DrawText(r, {TextRun{m.caption}}, c, layout);
     }
 }
 

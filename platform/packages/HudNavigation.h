@@ -2,10 +2,13 @@
 // HUD navigation markers: every active HudNavigationElement (a target object) gets a marker on
 // the HUD, with its distance from the tracked player transform in whole units; targets in front
 // of the camera are marked where they appear, targets behind or off screen are pinned to the
-// screen border on their side. Draw it from a full-screen rect on the HUD canvas.
+// screen border on their side. Each marker's label sits above it, moved clear of the labels of
+// nearer targets when markers crowd together (a group of enemies, several targets pinned to one
+// spot of the border). Draw it from a full-screen rect on the HUD canvas.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +54,8 @@ public:
         float distance = 0;    // units from PlayerController
         bool onScreen = false;
         std::string text;      // the distance as shown ("42 m")
+        std::string caption;   // what the label reads: the element's label and the distance
+        Rect label;            // pixels, bottom-left origin, inside the screen; empty without a caption
     };
     // Recomputed every frame (LateUpdate); for tests and the console.
     const std::vector<Marker>& markers() const { return m_markers; }
@@ -63,6 +68,9 @@ public:
     static void Reflect(TypeBuilder<HudNavigationSystem>& t);
 
 private:
+    // Glyph width of the bold label font, as a share of its height (a bound, not a measure).
+    static constexpr float kLabelCharWidth = 0.6f;
+    void PlaceLabels(float screenWidth, float screenHeight, float scaleFactor);
     std::vector<Marker> m_markers;
 };
 

@@ -5,6 +5,8 @@
 #include "FlowFixture.h"
 #include "game/city/CityLayout.h"
 #include "game/enemies/AIController.h"
+#include "game/enemies/EnemyAI.h"
+#include "game/enemies/EnemyHealthManager.h"
 #include "game/flow/ActivityManager.h"
 #include "game/flow/CountDown.h"
 #include "game/flow/DelayTriggerEvents.h"
@@ -149,6 +151,36 @@ TEST_F(ShippedMissionsTest, ATimedLevelWonWithTimeLeftStaysWonForTheWholeCountdo
     }
     EXPECT_EQ(LevelEvents("LevelComplete_Mode0"), (std::vector<std::string>{"8", "9"}));
     EXPECT_TRUE(LevelEvents("LevelFailed_Mode0").empty());
+}
+
+TEST_F(ShippedMissionsTest, TheSniperAcrossTheGapStepsOutOnlyOnceTheRoofIsClear) {
+    // A sniper firing across the gap into the roof's brawl, where the hero is held by a
+    // brawler and two gunmen, is fire he cannot answer: the sniper waits until the three are down.
+    LoadLevel(7);
+    UiManager::Instance()->AcceptObjective();
+    Frames(2);
+    EnemyAI* sniper = nullptr;
+    for (EnemyAI* ai : Mission(7).gameObject().GetComponentsInChildren<EnemyAI>(true)) sniper = ai;
+    ASSERT_NE(sniper, nullptr);
+    std::vector<AIController*> roof;
+    for (const char* name : {"Gunman1", "Gunman2", "Guard"}) {
+        roof.push_back(In<AIController>(7, name));
+        ASSERT_NE(roof.back(), nullptr) << name;
+    }
+    for (AIController* enemy : roof) {
+        EXPECT_FALSE(sniper->gameObject().activeInHierarchy()) << "the sniper is out before the roof is clear";
+        EXPECT_FALSE(sniper->IsDeadTarget());
+        enemy->ReceiveDamage(enemy->health + 1, {});
+        Frames(2);
+        ASSERT_TRUE(enemy->IsDeadTarget());
+    }
+    EXPECT_TRUE(sniper->gameObject().activeInHierarchy());
+    EXPECT_FALSE(UiManager::Instance()->LevelCompletePanel->activeSelf()) << "the sniper is still to be shot";
+    auto* health = sniper->gameObject().GetComponent<EnemyHealthManager>();
+    ASSERT_NE(health, nullptr);
+    while (!health->isDead) health->TakeDamage(10);
+    RealSeconds(2);
+    EXPECT_TRUE(UiManager::Instance()->LevelCompletePanel->activeSelf());
 }
 
 }  // namespace
