@@ -80,7 +80,7 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
 
 void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFactor) {
     const float size = markerSize * scaleFactor, text = labelSize * scaleFactor;
-    std::vector<Rect> wanted;
+    std::vector<Rect> wanted, diamonds;
     std::vector<size_t> order;
     for (size_t i = 0; i < m_markers.size(); ++i) {
         const Marker& m = m_markers[i];
@@ -88,10 +88,11 @@ void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFact
         const float w = m.caption.empty() ? 0.0f : text * kLabelCharWidth * static_cast<float>(m.caption.size());
         wanted.push_back({m.screen.x - w * 0.5f, m.screen.y + size * 0.6f, w, m.caption.empty() ? 0.0f : text});
         if (!m.caption.empty()) order.push_back(i);
+        diamonds.push_back({m.screen.x - size * 0.5f, m.screen.y - size * 0.5f, size, size});
     }
     // The nearest targets keep their labels in place: they matter first in a fight.
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return m_markers[a].distance < m_markers[b].distance; });
-    const std::vector<Rect> placed = detail::SpreadLabels(wanted, order, width, height, size * 1.2f + text);
+    const std::vector<Rect> placed = detail::SpreadLabels(wanted, order, diamonds, width, height, size * 1.2f + text);
     for (size_t i = 0; i < m_markers.size(); ++i) m_markers[i].label = m_markers[i].caption.empty() ? Rect{} : placed[i];
 }
 

@@ -16,12 +16,14 @@ inline bool Overlap(const Rect& a, const Rect& b, float gap) {
 }
 
 // Places the boxes in `order` (the most important first; indices into `wanted`). Each box keeps
-// its wanted place, moved inside the screen, when that is clear of the boxes placed before it;
+// its wanted place, moved inside the screen, when that is clear of the boxes placed before it
+// and of `blocked` (the markers themselves);
 // otherwise it takes the nearest clear place a whole number of box heights up, or down past
 // `skipDown` (the marker under a label), or a box width to either side. Boxes that find no
 // clear place within `maxSteps` stay where they were wanted. Sizes in pixels, bottom-left origin.
-inline std::vector<Rect> SpreadLabels(const std::vector<Rect>& wanted, const std::vector<size_t>& order, float screenWidth,
-                                      float screenHeight, float skipDown, int maxSteps = 6) {
+inline std::vector<Rect> SpreadLabels(const std::vector<Rect>& wanted, const std::vector<size_t>& order,
+                                      const std::vector<Rect>& blocked, float screenWidth, float screenHeight, float skipDown,
+                                      int maxSteps = 6) {
     auto inside = [&](Rect r) {
         r.x = std::clamp(r.x, 0.0f, std::max(0.0f, screenWidth - r.width));
         r.y = std::clamp(r.y, 0.0f, std::max(0.0f, screenHeight - r.height));
@@ -34,7 +36,8 @@ inline std::vector<Rect> SpreadLabels(const std::vector<Rect>& wanted, const std
         const Rect want = inside(wanted[i]);
         const float gap = want.height * 0.1f;
         auto clear = [&](const Rect& r) {
-            return std::none_of(done.begin(), done.end(), [&](size_t j) { return Overlap(r, placed[j], gap); });
+            return std::none_of(done.begin(), done.end(), [&](size_t j) { return Overlap(r, placed[j], gap); }) &&
+                   std::none_of(blocked.begin(), blocked.end(), [&](const Rect& b) { return Overlap(r, b, 0); });
         };
         // Candidates by how far they move the label from its marker: rows above and below first
         // (a column of labels reads top to bottom), then the same rows a box width aside.
