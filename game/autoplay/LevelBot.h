@@ -123,7 +123,11 @@ private:
     sky::Ref<sky::Transform> m_reachTarget;
     float m_reachAt = -1;
     bool m_reachable = true;
-    float m_asideSince = -1;  // since when stepping aside to clear a blocked line of fire
+    float m_asideSince = -1;
+    // The enemy being fought and his health when the fight's blows last hurt him, since when;
+    // until when a fist fight turns to the gun, and a gunfight to the fists.
+    sky::Ref<sky::Transform> m_meleeTarget;
+    float m_meleeHealth = 0, m_meleeSince = 0, m_gunUntil = 0, m_fistsUntil = 0;  // since when stepping aside to clear a blocked line of fire
     sky::Vector3 m_asideFrom{0, 0, 0};
     sky::Ref<sky::GameObject> m_stepObject;  // what the current step names
     float m_nextLookup = 0;

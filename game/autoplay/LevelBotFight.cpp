@@ -111,9 +111,29 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     }
     // Knocked off the roof the fight is on: climb back up.
     if (to.y > 3.0f && character->m_IsGrounded) return Status::Fell;
+    // A gunman the fists have not hurt for long (something between the two that the walk round
+    // does not get past, while he shoots) is shot at for a while, as a player would.
+    const float targetHealth = brawler ? brawler->health : gunman ? gunman->currentEnemyHealth : 0.0f;
+    if (target != m_meleeTarget.Get() || targetHealth < m_meleeHealth) {
+        m_meleeTarget = target;
+        m_meleeHealth = targetHealth;
+        m_meleeSince = Now();
+    }
+    const bool shooter = gunman || (brawler && brawler->playerType != PlayerType::Punching);
+    if (!shoot && shooter && Now() - m_meleeSince > 8.0f) {
+        m_gunUntil = Now() + 8.0f;
+        m_meleeSince = Now();
+    }
+    // The other way round, a gunman a couple of metres off whom the shots have not hurt for
+    // long (the muzzle past him, a post in the line) is punched for a while.
+    if (shoot && best < 3.0f && Now() >= m_gunUntil && Now() - m_meleeSince > 6.0f) {
+        m_fistsUntil = Now() + 6.0f;
+        m_meleeSince = Now();
+    }
     // A brawler who has come up close is punched even in a gunfight: at arm's length the gun's
     // aim swings about too much to land.
-    const bool gun = shoot && !(brawler && best < 1.5f);
+    const bool gun = (shoot || Now() < m_gunUntil) && !(brawler && best < 1.5f) && Now() >= m_fistsUntil;
+    if (!gun && m_hands.Holding(KeyCode::LeftControl)) m_hands.Release(KeyCode::LeftControl);
     const float reach = gun ? std::max(step.radius, 9.0f) : 3.0f;
     // Standing on a car roof or on somebody (after a scuffle), shots pass over the heads of
     // those below and blows reach nobody: step off first, hopping clear.
