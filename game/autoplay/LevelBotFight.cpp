@@ -127,7 +127,7 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     // The other way round, a gunman a couple of metres off whom the shots have not hurt for
     // long (the muzzle past him, a post in the line) is punched for a while; fists that do no
     // better leave the gun a good while again before the next try.
-    if (shoot && best < 3.0f && Now() >= m_gunUntil && Now() >= m_fistsUntil + 10.0f && Now() - m_meleeSince > 6.0f) {
+    if (shoot && best < 3.0f && Now() >= m_gunUntil && Now() >= m_fistsUntil + 10.0f && Now() - m_meleeSince > 9.0f) {
         m_fistsUntil = Now() + 6.0f;
         m_meleeSince = Now();
     }
