@@ -1,8 +1,10 @@
 // Navigation costs: baking a city-sized scene, stepping crowds of agents, planning paths.
+#include "bench/detail/PairedTimes.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavigationModule.h"
 #include "platform/navigation/NavigationSystem.h"
+#include "platform/navigation/detail/PlainBake.h"
 #include "platform/reflect/Registry.h"
 
 #include <benchmark/benchmark.h>
@@ -58,19 +60,44 @@ void BM_BakeCity(benchmark::State& state) {
 BENCHMARK(BM_BakeCity)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same bake on one thread: what a player's machine busy with the game, or a 2-core CI
-// runner, sees.
+// runner, sees. Each iteration bakes the city twice, through the bake's shortcuts and through
+// the plain pipeline that rasterises every triangle (the same tiles; the tests check the
+// bytes), in turn first; the time is the shortcuts' bake, the ratio shortcuts over plain.
 void BM_BakeCityOneThread(benchmark::State& state) {
     World world(Quiet());
     auto& nav = world.System<NavigationSystem>();
     nav.SetCacheDirectory({});
     nav.SetBakeThreads(1);
     const NavMeshGeometry city = state.range(0) == 2000 ? City() : MakeCity(static_cast<int>(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration shortcuts{}, plain{};
     NavMeshBakeReport r;
-    for (auto _ : state) r = nav.Bake({}, city);
+    bool plainFirst = false;
+    for (auto _ : state) {
+        Clock::duration mine{};
+        for (bool p : {plainFirst, !plainFirst}) {
+            nav::SetPlainBake(nav, p);
+            const auto t0 = Clock::now();
+            r = nav.Bake({}, city);
+            const auto t = Clock::now() - t0;
+            (p ? plain : shortcuts) += t;
+            if (!p) mine = t;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(mine).count());
+        plainFirst = !plainFirst;
+    }
+    sky::bench::ReportPair(state, "shortcuts", shortcuts, "plain", plain);
     state.counters["tiles"] = r.tiles;
     state.counters["polygons"] = r.polygons;
 }
-BENCHMARK(BM_BakeCityOneThread)->Arg(500)->Arg(2000)->Arg(8000)->ArgName("boxes")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BakeCityOneThread)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->ArgName("boxes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 
 void BM_BakeCityFromCache(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "skyline-bench-navcache";

@@ -78,8 +78,9 @@ CacheRead Damaged(std::string& reason, std::string text) {
 }  // namespace
 
 uint32_t CacheFormatVersion() {
-    // Layout version 1, Detour's tile format version and its polygon-reference width.
-    return 1u | (static_cast<uint32_t>(DT_NAVMESH_VERSION) << 8) | (static_cast<uint32_t>(sizeof(dtPolyRef)) << 24);
+    // Layout version 2 (XXH3 checksums), Detour's tile format version and its polygon-reference
+    // width.
+    return 2u | (static_cast<uint32_t>(DT_NAVMESH_VERSION) << 8) | (static_cast<uint32_t>(sizeof(dtPolyRef)) << 24);
 }
 
 CacheRead ReadCacheFile(const std::filesystem::path& file, CacheFile& out, std::string& reason) {

@@ -33,6 +33,8 @@ struct NavigationSystem::Impl {
 
     std::vector<NavMeshAgent*> agents;  // enabled agents, placed or not
 
+    bool plainBake = false;  // see detail/PlainBake.h
+
     // Mesh ---------------------------------------------------------------------------------
     void InstallMesh(std::unique_ptr<dtNavMesh, FreeNavMesh> newMesh);
     void DropMesh();
