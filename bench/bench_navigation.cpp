@@ -99,6 +99,8 @@ BENCHMARK(BM_BakeCityOneThread)
     ->UseManualTime()
     ->Iterations(4);
 
+// A cache hit: what a second GamePlay load costs. Thirty hits, so one preemption on a busy
+// machine does not decide the mean.
 void BM_BakeCityFromCache(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "skyline-bench-navcache";
     std::filesystem::remove_all(dir);
@@ -109,7 +111,7 @@ void BM_BakeCityFromCache(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(nav.Bake({}, City(), "City").cacheLoaded);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_BakeCityFromCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BakeCityFromCache)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A World with the city baked once and reused by the agent and path benchmarks.
 struct CityWorld {
