@@ -79,40 +79,45 @@ bool FindCoverRect(const float* verts, const int* tri, const unsigned char* area
 // a triangle against every cell and still leave the very spans it would:
 //  - a rectangle covering the heightfield (the ground under a tile) gives every cell the same
 //    one-voxel span, added here cell by cell;
-//  - an unwalkable one of those at the very bottom of the heightfield (the underside of the
+//  - an unwalkable flat face at the very bottom of the heightfield (the underside of the
 //    ground) is left out when no walkable face comes within a step and a voxel of it: its
-//    span then lies under everything else with no room to stand in between, and no filter
-//    or later stage reads it (the lowest span's bottom only bounds the open space under it).
+//    spans then lie under everything else with no room to stand in between, and no filter
+//    or later stage reads them (the lowest span's bottom only bounds the open space under
+//    it, where nothing can stand).
 bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const std::vector<int>& tris,
                    const std::vector<unsigned char>& areas, rcHeightfield& hf, int walkableClimb, Rasterise path) {
     const int nt = static_cast<int>(areas.size());
     if (path == Rasterise::EveryTriangle)
         return rcRasterizeTriangles(&ctx, verts, vertexCount, tris.data(), areas.data(), nt, hf, walkableClimb);
+    auto y = [&](int t, int k) { return verts[tris[static_cast<size_t>(t) * 3 + k] * 3 + 1]; };
     float lowestWalkable = INFINITY;
     for (int i = 0; i < nt; ++i)
-        if (areas[i] != RC_NULL_AREA)
-            for (int k = 0; k < 3; ++k) lowestWalkable = std::min(lowestWalkable, verts[tris[i * 3 + k] * 3 + 1]);
+        if (areas[static_cast<size_t>(i)] != RC_NULL_AREA)
+            for (int k = 0; k < 3; ++k) lowestWalkable = std::min(lowestWalkable, y(i, k));
     const bool bottomIsInert = lowestWalkable >= hf.bmin[1] + static_cast<float>(walkableClimb + 2) * hf.ch;
+    auto isInertBottom = [&](int t) {
+        return bottomIsInert && areas[static_cast<size_t>(t)] == RC_NULL_AREA && y(t, 0) == hf.bmin[1] &&
+               y(t, 1) == hf.bmin[1] && y(t, 2) == hf.bmin[1];
+    };
 
     const float ich = 1.0f / hf.ch;
     const float by = hf.bmax[1] - hf.bmin[1];
-    int from = 0;
+    int from = 0;  // the first triangle not yet rasterised
     auto flush = [&](int end) {
-        const bool ok = end == from || rcRasterizeTriangles(&ctx, verts, vertexCount, &tris[static_cast<size_t>(from) * 3],
-                                                            &areas[static_cast<size_t>(from)], end - from, hf, walkableClimb);
-        return ok;
+        return end == from || rcRasterizeTriangles(&ctx, verts, vertexCount, &tris[static_cast<size_t>(from) * 3],
+                                                   &areas[static_cast<size_t>(from)], end - from, hf, walkableClimb);
     };
-    for (int i = 0; i + 1 < nt; ++i) {
+    for (int i = 0; i < nt; ++i) {
         CoverRect rect;
-        if (!FindCoverRect(verts, &tris[static_cast<size_t>(i) * 3], &areas[static_cast<size_t>(i)], hf, rect)) continue;
-        if (!flush(i)) return false;
-        from = i + 2;
-        const float sy = rect.y - hf.bmin[1];
-        if (rect.area == RC_NULL_AREA && sy == 0.0f && bottomIsInert) {
+        if (isInertBottom(i)) {
+            if (!flush(i)) return false;
+            from = i + 1;
+        } else if (i + 1 < nt && FindCoverRect(verts, &tris[static_cast<size_t>(i) * 3], &areas[static_cast<size_t>(i)], hf, rect)) {
+            if (!flush(i)) return false;
+            from = i + 2;
             ++i;
-            continue;
-        }
-        if (sy >= 0.0f && sy <= by) {
+            const float sy = rect.y - hf.bmin[1];
+            if (sy < 0.0f || sy > by) continue;
             // Recast's snapping of a span whose bottom and top are both sy.
             const auto smin = static_cast<unsigned short>(std::clamp(static_cast<int>(std::floor(sy * ich)), 0, RC_SPAN_MAX_HEIGHT));
             const auto smax = static_cast<unsigned short>(
@@ -121,7 +126,6 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
                 for (int x = 0; x < hf.width; ++x)
                     if (!rcAddSpan(&ctx, hf, x, z, smin, smax, rect.area, walkableClimb)) return false;
         }
-        ++i;
     }
     return flush(nt);
 }
