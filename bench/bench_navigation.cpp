@@ -62,7 +62,8 @@ BENCHMARK(BM_BakeCity)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The same bake on one thread: what a player's machine busy with the game, or a 2-core CI
 // runner, sees. Each iteration bakes the city twice, through the bake's shortcuts and through
 // the plain pipeline that rasterises every triangle (the same tiles; the tests check the
-// bytes), in turn first; the time is the shortcuts' bake, the ratio shortcuts over plain.
+// bytes), the two taking turns at going first; the time is the shortcuts' bake, the ratio
+// shortcuts over plain.
 void BM_BakeCityOneThread(benchmark::State& state) {
     World world(Quiet());
     auto& nav = world.System<NavigationSystem>();
