@@ -229,6 +229,53 @@ TEST_F(NavMeshAgentTest, AgentsAvoidEachOther) {
     EXPECT_GT(closest, (a.radius + b.radius) * 0.9f);
 }
 
+// Two files of five walkers meet head-on and pass through each other. Whatever the avoidance
+// quality, everyone arrives (within a metre: the walkers keep each other at a distance there);
+// and no two bodies overlap on the way (without avoidance they are still pushed apart on
+// contact). Each pair is 0.6 m off head-on, so walking straight would overlap.
+TEST_F(NavMeshAgentTest, CrossingCrowdsArriveWithoutOverlappingAtEveryAvoidanceQuality) {
+    AddFloor(source->geometry, 40);
+    Bake();
+    const struct { ObstacleAvoidanceType type; float speed; } cases[] = {
+        {ObstacleAvoidanceType::NoObstacleAvoidance, 1.4f},
+        {ObstacleAvoidanceType::LowQualityObstacleAvoidance, 1.4f},
+        {ObstacleAvoidanceType::LowQualityObstacleAvoidance, 3.5f},
+        {ObstacleAvoidanceType::MedQualityObstacleAvoidance, 3.5f},
+        {ObstacleAvoidanceType::HighQualityObstacleAvoidance, 3.5f},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(EnumNames<ObstacleAvoidanceType>::names[static_cast<int>(c.type)]) +
+                                  " at " + std::to_string(c.speed) + " m/s";
+        std::vector<NavMeshAgent*> agents;
+        std::vector<Vector3> goals;
+        for (int i = 0; i < 5; ++i)
+            for (const float side : {-1.0f, 1.0f}) {
+                const float z = (static_cast<float>(i) - 2) * 2.5f + side * 0.3f;
+                NavMeshAgent& a = MakeAgent({side * 8, 0, z}, "Walker");
+                a.obstacleAvoidanceType = c.type;
+                a.speed = c.speed;
+                goals.push_back({-side * 8, 0, z});
+                ASSERT_TRUE(a.SetDestination(goals.back())) << label;
+                agents.push_back(&a);
+            }
+        float closest = 1e9f;
+        const bool arrived = RunUntil(
+            [&] {
+                for (size_t i = 0; i < agents.size(); ++i)
+                    if (agents[i]->pathPending() || Vec::Distance(agents[i]->transform().position(), goals[i]) > 1.0f) return false;
+                return true;
+            },
+            40, [&] {
+                for (size_t i = 0; i < agents.size(); ++i)
+                    for (size_t j = i + 1; j < agents.size(); ++j)
+                        closest = std::min(closest, Vec::Distance(agents[i]->transform().position(), agents[j]->transform().position()));
+            });
+        EXPECT_TRUE(arrived) << label;
+        EXPECT_GT(closest, 2 * agents[0]->radius * 0.9f) << label;
+        for (NavMeshAgent* a : agents) world->DestroyImmediate(a->gameObject());
+    }
+}
+
 TEST_F(NavMeshAgentTest, AutoBrakingOffRunsAtFullSpeedUntilTheStoppingDistance) {
     AddFloor(source->geometry, 30);
     Bake();
