@@ -30,6 +30,8 @@ constexpr float kFollowDistance = 3.0f;
 // The end of the path counts as reached this close to the stopping distance, metres.
 constexpr float kArriveTolerance = 0.005f;
 constexpr int kMaxStraight = 256;
+// Margin on the straight-line bound of a path's length, for rounding in the sum of its legs, m.
+constexpr float kLowerBoundSlack = 0.01f;
 constexpr int kInitialCapacity = 64;
 // Neighbours (for avoidance and separation) are looked for within this many radii.
 constexpr float kQueryRadii = 12.0f;
@@ -371,6 +373,12 @@ NavMeshPathStatus NavigationSystem::Impl::PathStatus(const NavMeshAgent& a) cons
                                                           : NavMeshPathStatus::PathPartial;
 }
 
+float NavigationSystem::Impl::DistanceToEndAtLeast(const dtCrowdAgent& ag) const {
+    // The path runs from the agent to the corridor's target, which Detour keeps on the path's
+    // last polygon (a partial path's target is moved there), so it ends there too.
+    return dtVdist(ag.npos, ag.corridor.getTarget());
+}
+
 float NavigationSystem::Impl::RemainingDistance(const NavMeshAgent& a) const {
     const dtCrowdAgent* ag = CrowdAgent(a);
     if (!ag || !a.m_hasTarget) return 0;
@@ -450,7 +458,12 @@ void NavigationSystem::Impl::Step(float dt) {
                 endInSight = (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
             }
             const float brakingReach = stop + a->speed * a->speed / (2 * accel) + 1.0f;
-            if (endInSight || ag->ncorners == 0 || bound <= brakingReach) {
+            // The path is never shorter than the straight line to its end, so when that line
+            // alone is longer than the braking distance, the last stretch and the arrival
+            // tolerance, the path's length would change nothing below: skip walking the path.
+            const float endMatters = stop + std::max({a->speed * a->speed / (2 * accel), 2 * std::max(a->radius, 0.01f),
+                                                      kArriveTolerance}) + kLowerBoundSlack;
+            if ((endInSight || ag->ncorners == 0 || bound <= brakingReach) && DistanceToEndAtLeast(*ag) <= endMatters) {
                 a->m_distanceValid = false;
                 const float d = RemainingDistance(*a);
                 if (endInSight) endSightDistance = d;

@@ -183,6 +183,21 @@ TEST_F(NavMeshAgentTest, DestinationsOffTheMeshGoToTheNearestReachablePointOrFai
     EXPECT_NEAR(agent.transform().position().x, 4.5f, 0.3f);
 }
 
+// The stopping distance counts from the end of the path, not from the unreachable point it was
+// sent to (which is 10 m further on here).
+TEST_F(NavMeshAgentTest, StopsItsStoppingDistanceShortOfAPartialPathsEnd) {
+    AddFloor(source->geometry, 10, {0, 0, 0});
+    AddFloor(source->geometry, 10, {14, 0, 0});
+    Bake();
+    NavMeshAgent& agent = MakeAgent({-3, 0, 0});
+    agent.stoppingDistance = 2;
+    ASSERT_TRUE(agent.SetDestination({14, 0, 0}));
+    world->Run(8);
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathPartial);
+    EXPECT_LT(Vec::Magnitude(agent.velocity()), 0.01f);
+    EXPECT_NEAR(agent.transform().position().x, 4.5f - 2, 0.3f);
+}
+
 TEST_F(NavMeshAgentTest, WritingTheDestinationFieldSendsTheAgent) {
     AddFloor(source->geometry, 10);
     Bake();
