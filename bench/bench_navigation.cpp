@@ -108,6 +108,11 @@ CityWorld& SharedCity() {
     return *city;
 }
 
+// Kept for comparison with earlier figures; BM_CityWalkers below is the like-for-like measure.
+// The sizes here measure different things: the benchmark runs each for about half a second
+// of wall time, so 10 agents are timed for minutes of game time on walks re-aimed at random
+// points anywhere in the city (long paths, many unreachable), while 1,000 are timed for under
+// 2 s, nearly all still waiting for their first full path.
 void BM_AgentUpdate(benchmark::State& state) {
     RegisterNavigationModule(Registry::Get());
     CityWorld& city = SharedCity();
