@@ -66,9 +66,10 @@ public:
     bool updateRotation = true;
     // Steering around other agents, from none to high quality; each step costs more the
     // higher the quality. The default suits fighters, who close in on each other and on the
-    // hero. Low suits crowds of passers-by: half the trial velocities, and neighbours are
-    // looked for only as far as the agent walks in 1.5 s (at least 4 radii, at most the 12
-    // radii of the other qualities), so a slow walker looks at fewer of them.
+    // hero. Low suits crowds of passers-by: half the trial velocities, and neighbours (to
+    // steer around and to keep apart from) are looked for only as far as the agent walks in
+    // 1.5 s at `speed` (at least 4 radii, at most the 12 radii of the higher qualities), so a
+    // slow walker looks at fewer of them. None looks that far too.
     ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
     // Areas the agent may walk (NavMesh::AllAreas by default).
     int areaMask = NavMesh::AllAreas;
