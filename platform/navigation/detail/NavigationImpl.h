@@ -61,6 +61,8 @@ struct NavigationSystem::Impl {
     bool Warp(NavMeshAgent& a, const Vector3& position, bool keepPath);
     void Move(NavMeshAgent& a, const Vector3& offset);
     float RemainingDistance(const NavMeshAgent& a) const;
+    // A lower bound of the agent's remaining path length (straight to the path's end), m.
+    float DistanceToEndAtLeast(const dtCrowdAgent& ag) const;
     bool PathPending(const NavMeshAgent& a) const;
     bool HasPath(const NavMeshAgent& a) const;
     NavMeshPathStatus PathStatus(const NavMeshAgent& a) const;
