@@ -1,8 +1,10 @@
 // Navigation costs: baking a city-sized scene, stepping crowds of agents, planning paths.
+#include "bench/detail/PairedTimes.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavigationModule.h"
 #include "platform/navigation/NavigationSystem.h"
+#include "platform/navigation/detail/PlainBake.h"
 #include "platform/reflect/Registry.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,8 @@
 #include <memory>
 #include <random>
 #include <thread>
+
+#include <time.h>
 
 namespace {
 
@@ -58,20 +62,48 @@ void BM_BakeCity(benchmark::State& state) {
 BENCHMARK(BM_BakeCity)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same bake on one thread: what a player's machine busy with the game, or a 2-core CI
-// runner, sees.
+// runner, sees. Each iteration bakes the city twice, through the bake's shortcuts and through
+// the plain pipeline that rasterises every triangle (the same tiles; the tests check the
+// bytes), the two taking turns at going first; the time is the shortcuts' bake, the ratio
+// shortcuts over plain.
 void BM_BakeCityOneThread(benchmark::State& state) {
     World world(Quiet());
     auto& nav = world.System<NavigationSystem>();
     nav.SetCacheDirectory({});
     nav.SetBakeThreads(1);
     const NavMeshGeometry city = state.range(0) == 2000 ? City() : MakeCity(static_cast<int>(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration shortcuts{}, plain{};
     NavMeshBakeReport r;
-    for (auto _ : state) r = nav.Bake({}, city);
+    bool plainFirst = false;
+    for (auto _ : state) {
+        Clock::duration mine{};
+        for (bool p : {plainFirst, !plainFirst}) {
+            nav::SetPlainBake(nav, p);
+            const auto t0 = Clock::now();
+            r = nav.Bake({}, city);
+            const auto t = Clock::now() - t0;
+            (p ? plain : shortcuts) += t;
+            if (!p) mine = t;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(mine).count());
+        plainFirst = !plainFirst;
+    }
+    sky::bench::ReportPair(state, "shortcuts", shortcuts, "plain", plain);
     state.counters["tiles"] = r.tiles;
     state.counters["polygons"] = r.polygons;
 }
-BENCHMARK(BM_BakeCityOneThread)->Arg(500)->Arg(2000)->Arg(8000)->ArgName("boxes")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BakeCityOneThread)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->ArgName("boxes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 
+// A cache hit: what a second GamePlay load costs. Thirty hits, so one preemption on a busy
+// machine does not decide the mean.
 void BM_BakeCityFromCache(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "skyline-bench-navcache";
     std::filesystem::remove_all(dir);
@@ -82,7 +114,7 @@ void BM_BakeCityFromCache(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(nav.Bake({}, City(), "City").cacheLoaded);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_BakeCityFromCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BakeCityFromCache)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A World with the city baked once and reused by the agent and path benchmarks.
 struct CityWorld {
@@ -100,10 +132,17 @@ struct CityWorld {
 };
 
 CityWorld& SharedCity() {
-    static CityWorld city;
-    return city;
+    // Never destroyed: a World must go before its thread's thread-locals, and a static's
+    // destructor runs after them.
+    static CityWorld* const city = new CityWorld;
+    return *city;
 }
 
+// Kept for comparison with earlier figures; BM_CityWalkers below is the like-for-like measure.
+// The sizes here measure different things: the benchmark runs each for about half a second
+// of wall time, so 10 agents are timed for minutes of game time on walks re-aimed at random
+// points anywhere in the city (long paths, many unreachable), while 1,000 are timed for under
+// 2 s, nearly all still waiting for their first full path.
 void BM_AgentUpdate(benchmark::State& state) {
     RegisterNavigationModule(Registry::Get());
     CityWorld& city = SharedCity();
@@ -136,6 +175,91 @@ void BM_AgentUpdate(benchmark::State& state) {
     for (GameObject* go : objects) city.world.DestroyImmediate(*go);
 }
 BENCHMARK(BM_AgentUpdate)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// CPU time of this thread: on a machine shared with other work, time the thread waited for
+// a core is not time the crowd cost.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A reachable point 10 to 40 m along the mesh from `from`: the first of a few tries whose path
+// is complete (the benchmark city's blocks wall off many pockets); `from` when none is.
+Vector3 WalkTarget(CityWorld& city, std::mt19937& rng, const Vector3& from) {
+    std::uniform_real_distribution<float> turn(0, 6.2831853f), length(10, 40);
+    NavMeshPath path;
+    for (int i = 0; i < 16; ++i) {
+        const float a = turn(rng), l = length(rng);
+        const auto hit = city.nav.SamplePosition(from + Vector3(std::cos(a) * l, 0, std::sin(a) * l), 2, NavMesh::AllAreas);
+        if (hit && city.nav.CalculatePath(from, hit->position, NavMesh::AllAreas, path) &&
+            path.status == NavMeshPathStatus::PathComplete && path.Length() <= 60)
+            return hit->position;
+    }
+    return from;
+}
+
+// People walking the city: each agent walks to a reachable point 10 to 40 m away and, on
+// arrival, sets off to the next. Every size runs the same stretch of game time (2 s to plan
+// and set off, then 600 timed steps of 1/60 s), so the sizes compare like for like, and every
+// walk can be finished, so no agent spends the run re-planning toward a walled-off point.
+// Kind 0: fighters (the default agent, as the enemies are). Kind 1: passers-by, walking pace
+// and low-quality avoidance.
+void BM_CityWalkers(benchmark::State& state) {
+    const bool passersBy = state.range(1) == 1;
+    RegisterNavigationModule(Registry::Get());
+    CityWorld& city = SharedCity();
+    std::mt19937 rng(11);
+    std::vector<GameObject*> objects;
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < state.range(0); ++i) {
+        Vector3 start, goal;
+        do {
+            start = city.RandomPoint(rng);
+            goal = WalkTarget(city, rng, start);
+        } while (goal == start);
+        GameObject& go = city.world.CreateGameObject("Walker");
+        go.transform().SetPosition(start);
+        auto* a = go.AddComponent<NavMeshAgent>();
+        if (passersBy) {
+            a->speed = 1.4f;
+            a->obstacleAvoidanceType = ObstacleAvoidanceType::LowQualityObstacleAvoidance;
+        }
+        a->SetDestination(goal);
+        objects.push_back(&go);
+        agents.push_back(a);
+    }
+    const auto nextWalks = [&] {
+        for (NavMeshAgent* a : agents)
+            if (!a->pathPending() && a->remainingDistance() < 0.5f)
+                a->SetDestination(WalkTarget(city, rng, a->transform().position()));
+    };
+    for (int i = 0; i < 120; ++i) {
+        city.nav.AnimationStep(1.0f / 60);
+        nextWalks();
+    }
+    double stepping = 0;
+    int pending = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        city.nav.AnimationStep(1.0f / 60);
+        stepping += ThreadSeconds() - t0;
+        state.PauseTiming();
+        for (NavMeshAgent* a : agents) pending += a->pathPending();
+        nextWalks();
+        state.ResumeTiming();
+    }
+    const double agentSteps = static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
+    state.counters["us_per_agent"] = stepping / agentSteps * 1e6;
+    // Share of agent steps spent waiting for a path (the crowd plans a few per step).
+    state.counters["pending"] = pending / agentSteps;
+    for (GameObject* go : objects) city.world.DestroyImmediate(*go);
+}
+BENCHMARK(BM_CityWalkers)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->ArgNames({"agents", "kind"})
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PathQuery(benchmark::State& state) {
     CityWorld& city = SharedCity();

@@ -103,6 +103,7 @@ void NavMeshAgent::Reflect(TypeBuilder<NavMeshAgent>& t) {
         .Field("baseOffset", &NavMeshAgent::baseOffset)
         .Field("updatePosition", &NavMeshAgent::updatePosition)
         .Field("updateRotation", &NavMeshAgent::updateRotation)
+        .Field("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType)
         .Field("areaMask", &NavMeshAgent::areaMask)
         .Field("destination", &NavMeshAgent::destination)
         .Op("ResetPath", &NavMeshAgent::ResetPath);

@@ -27,6 +27,21 @@ namespace sky {
 class NavigationSystem;
 template <class T> class TypeBuilder;
 
+// How carefully an agent steers around the other agents (see NavMeshAgent::obstacleAvoidanceType).
+enum class ObstacleAvoidanceType {
+    NoObstacleAvoidance,          // no steering around others; still pushed apart on contact
+    LowQualityObstacleAvoidance,  // passers-by: 11 trial velocities, neighbours within reach
+    MedQualityObstacleAvoidance,  // the default: 22 trial velocities, neighbours within 12 radii
+    GoodQualityObstacleAvoidance, // 45 trial velocities
+    HighQualityObstacleAvoidance, // 66 trial velocities
+};
+template <class E> struct EnumNames;
+template <> struct EnumNames<ObstacleAvoidanceType> {
+    static constexpr const char* names[] = {"NoObstacleAvoidance", "LowQualityObstacleAvoidance",
+                                            "MedQualityObstacleAvoidance", "GoodQualityObstacleAvoidance",
+                                            "HighQualityObstacleAvoidance"};
+};
+
 class NavMeshAgent final : public Component {
 public:
     // Steering (metres, seconds, degrees). Read every frame; change them at any time.
@@ -49,6 +64,13 @@ public:
     // position, or rotation, to the game.
     bool updatePosition = true;
     bool updateRotation = true;
+    // Steering around other agents, from none to high quality; each step costs more the
+    // higher the quality. The default suits fighters, who close in on each other and on the
+    // hero. Low suits crowds of passers-by: half the trial velocities, and neighbours (to
+    // steer around and to keep apart from) are looked for only as far as the agent walks in
+    // 1.5 s at `speed` (at least 4 radii, at most the 12 radii of the higher qualities), so a
+    // slow walker looks at fewer of them. None looks that far too.
+    ObstacleAvoidanceType obstacleAvoidanceType = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
     // Areas the agent may walk (NavMesh::AllAreas by default).
     int areaMask = NavMesh::AllAreas;
     // The point the agent was last sent to. Writing it (code, scene, console) is the same as

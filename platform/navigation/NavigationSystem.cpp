@@ -9,6 +9,7 @@
 #include "platform/navigation/detail/HiddenFlats.h"
 #include "platform/navigation/detail/NavMeshCache.h"
 #include "platform/navigation/detail/NavigationImpl.h"
+#include "platform/navigation/detail/PlainBake.h"
 #include "platform/navigation/detail/TileBuilder.h"
 
 #include <DetourCommon.h>
@@ -268,6 +269,7 @@ struct TileInputs {
     const MeshLayout& layout;
     const nav::Hasher& settingsHash;
     int threads;  // 0: the machine's hardware threads
+    nav::Rasterise rasterise;
 };
 
 // Every tile with triangles into result.tiles: reused from the cache when its key matches,
@@ -304,7 +306,8 @@ void BuildTiles(const TileInputs& in, std::vector<nav::TileJob>& jobs, CacheFile
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i = next++; i < toBuild.size(); i = next++)
-            built[i] = nav::BuildTile(in.settings, in.vc, verts, nv, in.tris.data(), *toBuild[i].job, in.layout.maxPolys);
+            built[i] = nav::BuildTile(in.settings, in.vc, verts, nv, in.tris.data(), *toBuild[i].job, in.layout.maxPolys,
+                                      in.rasterise);
     };
     int threads = in.threads > 0 ? in.threads : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, std::max(1, static_cast<int>(toBuild.size())));
@@ -365,18 +368,19 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
 
     std::vector<int> tris = FilterTriangles(geometry);
     report.triangles = static_cast<int>(tris.size() / 3);
-    // Exactly coplanar only: a hair of height could move a span's top by a voxel.
-    report.trianglesHidden = nav::RemoveHiddenFlats(geometry, tris, 1e-4f);
     const TileGrid grid = PlanLayout(geometry, tris, vc);
     const MeshLayout& layout = grid.layout;
     report.tiles = layout.tilesX * layout.tilesZ;
     const int ntrisUsed = static_cast<int>(tris.size() / 3);
 
+    // The keys cover the input as given, so a cache hit neither cleans it up nor gathers it.
     nav::Hasher settingsHash;
     HashSettings(settingsHash, s);
+    settingsHash.Value(m_impl->plainBake);
     nav::Hasher meshHash = settingsHash;
     meshHash.Bytes(&layout, sizeof layout);
-    for (int i : tris) meshHash.Value(geometry.vertices[i]);
+    meshHash.Bytes(geometry.vertices.data(), geometry.vertices.size() * sizeof(Vector3));
+    meshHash.Bytes(geometry.indices.data(), geometry.indices.size() * sizeof(int));
     const uint64_t meshKey = meshHash.Digest();
 
     CacheFile result;
@@ -409,9 +413,12 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
         report.cacheLoaded = true;
         report.tilesFromCache = static_cast<int>(result.tiles.size());
     } else if (!report.shippedLoaded && ntrisUsed > 0) {
+        // Exactly coplanar only: a hair of height could move a span's top by a voxel.
+        if (!m_impl->plainBake) report.trianglesHidden = nav::RemoveHiddenFlats(geometry, tris, 1e-4f);
         std::vector<nav::TileJob> jobs = BinTriangles(geometry, tris, grid, vc);
-        BuildTiles({s, vc, geometry, tris, layout, settingsHash, m_bakeThreads}, jobs, haveCached ? &cached : nullptr,
-                   result, report);
+        BuildTiles({s, vc, geometry, tris, layout, settingsHash, m_bakeThreads,
+                    m_impl->plainBake ? nav::Rasterise::EveryTriangle : nav::Rasterise::Shortcuts},
+                   jobs, haveCached ? &cached : nullptr, result, report);
     }
 
     bool addFailed = false;
@@ -492,6 +499,8 @@ void NavigationSystem::OnComponentDestroyed(Component& component) {
 }
 
 void NavigationSystem::AnimationStep(float deltaTime) { m_impl->Step(deltaTime); }
+
+void nav::SetPlainBake(NavigationSystem& system, bool plain) { system.impl().plainBake = plain; }
 
 // ------------------------------------------------------------------------------------------
 // Queries

@@ -46,7 +46,7 @@ struct NavMeshBakeReport {
     int tilesFromCache = 0;  // tiles taken from the cache file
     int polygons = 0;
     int triangles = 0;       // input triangles
-    int trianglesHidden = 0; // of those, flat ones inside a coplanar floor, left out (no effect)
+    int trianglesHidden = 0; // of those, flat ones inside a coplanar floor, left out (no effect; 0 without a build)
     bool cacheLoaded = false;    // the whole mesh came from the per-user cache
     bool shippedLoaded = false;  // the whole mesh came from the content ("navmesh/<name>.navmesh")
     bool cacheRejected = false;  // a cache file existed but was damaged and ignored

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace sky::nav {
@@ -33,25 +34,28 @@ public:
 
 class Reader {
 public:
-    Reader(const std::vector<unsigned char>& b) : m_b(b) {}
-    template <class T> bool Get(T& v) {
-        if (m_b.size() - m_pos < sizeof v) return false;
-        std::memcpy(&v, m_b.data() + m_pos, sizeof v);
-        m_pos += sizeof v;
-        return true;
-    }
+    Reader(const unsigned char* bytes, size_t size) : m_b(bytes), m_size(size) {}
+    template <class T> bool Get(T& v) { return Raw(&v, sizeof v); }
     bool Raw(void* p, size_t n) {
-        if (m_b.size() - m_pos < n) return false;
-        std::memcpy(p, m_b.data() + m_pos, n);
+        if (m_size - m_pos < n) return false;
+        std::memcpy(p, m_b + m_pos, n);
         m_pos += n;
         return true;
     }
+    // The next n bytes in place (null when fewer are left).
+    const unsigned char* Take(size_t n) {
+        if (m_size - m_pos < n) return nullptr;
+        const unsigned char* p = m_b + m_pos;
+        m_pos += n;
+        return p;
+    }
     size_t pos() const { return m_pos; }
-    size_t left() const { return m_b.size() - m_pos; }
-    const unsigned char* data() const { return m_b.data(); }
+    size_t left() const { return m_size - m_pos; }
+    const unsigned char* data() const { return m_b; }
 
 private:
-    const std::vector<unsigned char>& m_b;
+    const unsigned char* m_b;
+    size_t m_size;
     size_t m_pos = 0;
 };
 
@@ -78,8 +82,9 @@ CacheRead Damaged(std::string& reason, std::string text) {
 }  // namespace
 
 uint32_t CacheFormatVersion() {
-    // Layout version 1, Detour's tile format version and its polygon-reference width.
-    return 1u | (static_cast<uint32_t>(DT_NAVMESH_VERSION) << 8) | (static_cast<uint32_t>(sizeof(dtPolyRef)) << 24);
+    // Layout version 2 (XXH3 checksums), Detour's tile format version and its polygon-reference
+    // width.
+    return 2u | (static_cast<uint32_t>(DT_NAVMESH_VERSION) << 8) | (static_cast<uint32_t>(sizeof(dtPolyRef)) << 24);
 }
 
 CacheRead ReadCacheFile(const std::filesystem::path& file, CacheFile& out, std::string& reason) {
@@ -91,14 +96,15 @@ CacheRead ReadCacheFile(const std::filesystem::path& file, CacheFile& out, std::
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) return Damaged(reason, "unreadable: " + ec.message());
     if (size > kMaxFileBytes) return Damaged(reason, "implausibly large (" + std::to_string(size) + " bytes)");
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    // Read whole, without clearing the buffer first: a cache hit is mostly this and Detour.
+    const auto bytes = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size));
     {
         std::ifstream in(file, std::ios::binary);
-        if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        if (!in || !in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size)))
             return Damaged(reason, "unreadable");
     }
 
-    Reader r(bytes);
+    Reader r(bytes.get(), static_cast<size_t>(size));
     char magic[8];
     uint32_t version = 0, order = 0, tileCount = 0;
     CacheFile c;
@@ -133,11 +139,10 @@ CacheRead ReadCacheFile(const std::filesystem::path& file, CacheFile& out, std::
             return Damaged(reason, "truncated at tile " + std::to_string(i));
         if (t.x < 0 || t.z < 0 || t.x >= L.tilesX || t.z >= L.tilesZ)
             return Damaged(reason, "tile " + std::to_string(i) + " outside the grid");
-        if (dataSize > r.left()) return Damaged(reason, "truncated in tile " + std::to_string(i));
-        t.data.resize(dataSize);
-        r.Raw(t.data.data(), dataSize);
-        if (HashBytes(t.data.data(), t.data.size()) != dataHash)
-            return Damaged(reason, "checksum mismatch in tile " + std::to_string(i));
+        const unsigned char* data = r.Take(dataSize);
+        if (!data) return Damaged(reason, "truncated in tile " + std::to_string(i));
+        if (HashBytes(data, dataSize) != dataHash) return Damaged(reason, "checksum mismatch in tile " + std::to_string(i));
+        t.data.assign(data, data + dataSize);
         if (dataSize > 0) {
             // The checksum proves the bytes are ours; the header must still describe this tile.
             dtMeshHeader h;

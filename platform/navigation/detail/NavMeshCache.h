@@ -9,7 +9,8 @@
 //            data bytes (Detour tile data; size 0 for a tile without walkable polygons)
 //   end      nothing may follow the last tile
 //
-// The format version covers this layout and Detour's tile format; the keys cover the inputs.
+// Checksums are 64-bit XXH3. The format version covers this layout, the checksum and Detour's
+// tile format; the keys cover the inputs.
 #include <cstdint>
 #include <filesystem>
 #include <string>

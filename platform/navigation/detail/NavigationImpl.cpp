@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace sky {
 
@@ -29,7 +30,17 @@ constexpr float kFollowDistance = 3.0f;
 // The end of the path counts as reached this close to the stopping distance, metres.
 constexpr float kArriveTolerance = 0.005f;
 constexpr int kMaxStraight = 256;
+// Margin on the straight-line bound of a path's length, for rounding in the sum of its legs, m.
+constexpr float kLowerBoundSlack = 0.01f;
 constexpr int kInitialCapacity = 64;
+// Neighbours (for avoidance and separation) are looked for within this many radii.
+constexpr float kQueryRadii = 12.0f;
+// Low-quality agents look for neighbours only as far as they walk in this many seconds, but at
+// least this many radii.
+constexpr float kLowLookAhead = 1.5f;
+constexpr float kLowMinQueryRadii = 4.0f;
+// See RebuildCrowd.
+constexpr float kGridRadiusScale = 2.0f;
 
 bool IsPending(unsigned char state) {
     return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
@@ -89,21 +100,30 @@ void NavigationSystem::Impl::RebuildCrowd(int capacity) {
     float maxRadius = 0.5f;
     for (NavMeshAgent* a : agents) maxRadius = std::max(maxRadius, a->radius);
     crowd.reset(dtAllocCrowd());
-    if (!crowd || !crowd->init(capacity, maxRadius, mesh.get())) {
+    // Detour sizes its neighbour grid's cells to 3x the radius it is given; a neighbour query
+    // spans up to 24 radii, so with cells of 6 radii it reads 5x5 cells, not 9x9. Detour also
+    // widens its placement search with this radius, which changes nothing here: agents join at
+    // points already on the mesh.
+    if (!crowd || !crowd->init(capacity, maxRadius * kGridRadiusScale, mesh.get())) {
         LogError("NavigationSystem: could not create the crowd for " + std::to_string(capacity) + " agents");
         crowd.reset();
         return;
     }
     crowdCapacity = capacity;
     crowdMaxRadius = maxRadius;
-    // Medium avoidance quality for everyone: steady at hundreds of agents.
+    // One avoidance parameter set per quality (slot = quality - 1): Detour's adaptive sampling
+    // of divs x rings velocities around the best so far, refined depth times.
+    struct Sampling { unsigned char divs, rings, depth; };
+    constexpr Sampling kSampling[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
     dtObstacleAvoidanceParams oa;
     std::memcpy(&oa, crowd->getObstacleAvoidanceParams(0), sizeof oa);
     oa.velBias = 0.5f;
-    oa.adaptiveDivs = 5;
-    oa.adaptiveRings = 2;
-    oa.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(0, &oa);
+    for (int i = 0; i < static_cast<int>(std::size(kSampling)); ++i) {
+        oa.adaptiveDivs = kSampling[i].divs;
+        oa.adaptiveRings = kSampling[i].rings;
+        oa.adaptiveDepth = kSampling[i].depth;
+        crowd->setObstacleAvoidanceParams(i, &oa);
+    }
     filterCount = 0;
     FilterFor(NavMesh::AllAreas);
     for (const Saved& s : saved) {
@@ -145,12 +165,27 @@ dtCrowdAgentParams NavigationSystem::Impl::ParamsFor(const NavMeshAgent& a, floa
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = std::max(maxSpeed, 0.0f);
-    p.collisionQueryRange = p.radius * 12.0f;
+    p.collisionQueryRange = p.radius * kQueryRadii;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    p.obstacleAvoidanceType = 0;
+    p.obstacleAvoidanceType = 1;
+    switch (a.obstacleAvoidanceType) {
+    case ObstacleAvoidanceType::NoObstacleAvoidance:
+        p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+        [[fallthrough]];
+    case ObstacleAvoidanceType::LowQualityObstacleAvoidance:
+        // Within reach: where the agent can be in the look-ahead at its top speed (not this
+        // step's braking limit, so the range holds still while it slows down).
+        p.collisionQueryRange = std::clamp(2 * p.radius + std::max(a.speed, 0.0f) * kLowLookAhead,
+                                           p.radius * kLowMinQueryRadii, p.radius * kQueryRadii);
+        p.obstacleAvoidanceType = 0;
+        break;
+    case ObstacleAvoidanceType::MedQualityObstacleAvoidance: break;
+    case ObstacleAvoidanceType::GoodQualityObstacleAvoidance: p.obstacleAvoidanceType = 2; break;
+    case ObstacleAvoidanceType::HighQualityObstacleAvoidance: p.obstacleAvoidanceType = 3; break;
+    }
     p.queryFilterType = static_cast<unsigned char>(FilterFor(a.areaMask));
     p.userData = const_cast<NavMeshAgent*>(&a);
     return p;
@@ -338,6 +373,12 @@ NavMeshPathStatus NavigationSystem::Impl::PathStatus(const NavMeshAgent& a) cons
                                                           : NavMeshPathStatus::PathPartial;
 }
 
+float NavigationSystem::Impl::DistanceToEndAtLeast(const dtCrowdAgent& ag) const {
+    // The path runs from the agent to the corridor's target, which Detour keeps on the path's
+    // last polygon (a partial path's target is moved there), so it ends there too.
+    return dtVdist(ag.npos, ag.corridor.getTarget());
+}
+
 float NavigationSystem::Impl::RemainingDistance(const NavMeshAgent& a) const {
     const dtCrowdAgent* ag = CrowdAgent(a);
     if (!ag || !a.m_hasTarget) return 0;
@@ -417,7 +458,12 @@ void NavigationSystem::Impl::Step(float dt) {
                 endInSight = (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
             }
             const float brakingReach = stop + a->speed * a->speed / (2 * accel) + 1.0f;
-            if (endInSight || ag->ncorners == 0 || bound <= brakingReach) {
+            // The path is never shorter than the straight line to its end, so when that line
+            // alone is longer than the braking distance, the last stretch and the arrival
+            // tolerance, the path's length would change nothing below: skip walking the path.
+            const float endMatters = stop + std::max({a->speed * a->speed / (2 * accel), 2 * std::max(a->radius, 0.01f),
+                                                      kArriveTolerance}) + kLowerBoundSlack;
+            if ((endInSight || ag->ncorners == 0 || bound <= brakingReach) && DistanceToEndAtLeast(*ag) <= endMatters) {
                 a->m_distanceValid = false;
                 const float d = RemainingDistance(*a);
                 if (endInSight) endSightDistance = d;

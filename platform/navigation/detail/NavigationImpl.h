@@ -33,6 +33,8 @@ struct NavigationSystem::Impl {
 
     std::vector<NavMeshAgent*> agents;  // enabled agents, placed or not
 
+    bool plainBake = false;  // see detail/PlainBake.h
+
     // Mesh ---------------------------------------------------------------------------------
     void InstallMesh(std::unique_ptr<dtNavMesh, FreeNavMesh> newMesh);
     void DropMesh();
@@ -59,6 +61,8 @@ struct NavigationSystem::Impl {
     bool Warp(NavMeshAgent& a, const Vector3& position, bool keepPath);
     void Move(NavMeshAgent& a, const Vector3& offset);
     float RemainingDistance(const NavMeshAgent& a) const;
+    // A lower bound of the agent's remaining path length (straight to the path's end), m.
+    float DistanceToEndAtLeast(const dtCrowdAgent& ag) const;
     bool PathPending(const NavMeshAgent& a) const;
     bool HasPath(const NavMeshAgent& a) const;
     NavMeshPathStatus PathStatus(const NavMeshAgent& a) const;

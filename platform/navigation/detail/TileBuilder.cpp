@@ -29,6 +29,107 @@ struct FreeCset { void operator()(rcContourSet* p) const { rcFreeContourSet(p); 
 struct FreePmesh { void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); } };
 struct FreeDmesh { void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); } };
 
+// A horizontal, axis-aligned rectangle drawn as two triangles in a row (a floor's top or
+// bottom), when it covers the whole heightfield with a cell to spare on every side.
+struct CoverRect {
+    float y = 0;
+    unsigned char area = RC_NULL_AREA;
+};
+
+bool FindCoverRect(const float* verts, const int* tri, const unsigned char* areas, const rcHeightfield& hf, CoverRect& out) {
+    if (areas[0] != areas[1]) return false;
+    const float y = verts[tri[0] * 3 + 1];
+    float x0 = INFINITY, x1 = -INFINITY, z0 = INFINITY, z1 = -INFINITY;
+    for (int k = 0; k < 6; ++k) {
+        const float* v = &verts[tri[k] * 3];
+        if (v[1] != y) return false;
+        x0 = std::min(x0, v[0]);
+        x1 = std::max(x1, v[0]);
+        z0 = std::min(z0, v[2]);
+        z1 = std::max(z1, v[2]);
+    }
+    const float cs = hf.cs;
+    if (!(x0 < hf.bmin[0] - cs && z0 < hf.bmin[2] - cs && x1 > hf.bmin[0] + static_cast<float>(hf.width + 1) * cs &&
+          z1 > hf.bmin[2] + static_cast<float>(hf.height + 1) * cs))
+        return false;
+    // Each triangle is three corners of the rectangle, and the corner one leaves out is the
+    // one opposite the corner the other leaves out: the two halves of one diagonal.
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        bool has[4] = {};
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &verts[tri[t * 3 + k] * 3];
+            if ((v[0] != x0 && v[0] != x1) || (v[2] != z0 && v[2] != z1)) return false;
+            has[(v[0] == x1 ? 1 : 0) + (v[2] == z1 ? 2 : 0)] = true;
+        }
+        int n = 0;
+        for (int c = 0; c < 4; ++c)
+            if (has[c]) ++n;
+            else missing[t] = c;
+        if (n != 3) return false;
+    }
+    if (missing[0] + missing[1] != 3) return false;
+    out.y = y;
+    out.area = areas[0];
+    return true;
+}
+
+// The spans of the tile's triangles, in their order (where two spans of a column meet, which
+// came first can decide the merged span's area). Two kinds of input skip Recast's clipping of
+// a triangle against every cell and still leave the very spans it would:
+//  - a rectangle covering the heightfield (the ground under a tile) gives every cell the same
+//    one-voxel span, added here cell by cell;
+//  - an unwalkable flat face at the very bottom of the heightfield (the underside of the
+//    ground) is left out when no walkable face comes within a step and a voxel of it: its
+//    spans then lie under everything else with no room to stand in between, and no filter
+//    or later stage reads them (the lowest span's bottom only bounds the open space under
+//    it, where nothing can stand).
+bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const std::vector<int>& tris,
+                   const std::vector<unsigned char>& areas, rcHeightfield& hf, int walkableClimb, Rasterise path) {
+    const int nt = static_cast<int>(areas.size());
+    if (path == Rasterise::EveryTriangle)
+        return rcRasterizeTriangles(&ctx, verts, vertexCount, tris.data(), areas.data(), nt, hf, walkableClimb);
+    auto y = [&](int t, int k) { return verts[tris[static_cast<size_t>(t) * 3 + k] * 3 + 1]; };
+    float lowestWalkable = INFINITY;
+    for (int i = 0; i < nt; ++i)
+        if (areas[static_cast<size_t>(i)] != RC_NULL_AREA)
+            for (int k = 0; k < 3; ++k) lowestWalkable = std::min(lowestWalkable, y(i, k));
+    const bool bottomIsInert = lowestWalkable >= hf.bmin[1] + static_cast<float>(walkableClimb + 2) * hf.ch;
+    auto isInertBottom = [&](int t) {
+        return bottomIsInert && areas[static_cast<size_t>(t)] == RC_NULL_AREA && y(t, 0) == hf.bmin[1] &&
+               y(t, 1) == hf.bmin[1] && y(t, 2) == hf.bmin[1];
+    };
+
+    const float ich = 1.0f / hf.ch;
+    const float by = hf.bmax[1] - hf.bmin[1];
+    int from = 0;  // the first triangle not yet rasterised
+    auto flush = [&](int end) {
+        return end == from || rcRasterizeTriangles(&ctx, verts, vertexCount, &tris[static_cast<size_t>(from) * 3],
+                                                   &areas[static_cast<size_t>(from)], end - from, hf, walkableClimb);
+    };
+    for (int i = 0; i < nt; ++i) {
+        CoverRect rect;
+        if (isInertBottom(i)) {
+            if (!flush(i)) return false;
+            from = i + 1;
+        } else if (i + 1 < nt && FindCoverRect(verts, &tris[static_cast<size_t>(i) * 3], &areas[static_cast<size_t>(i)], hf, rect)) {
+            if (!flush(i)) return false;
+            from = i + 2;
+            ++i;
+            const float sy = rect.y - hf.bmin[1];
+            if (sy < 0.0f || sy > by) continue;
+            // Recast's snapping of a span whose bottom and top are both sy.
+            const auto smin = static_cast<unsigned short>(std::clamp(static_cast<int>(std::floor(sy * ich)), 0, RC_SPAN_MAX_HEIGHT));
+            const auto smax = static_cast<unsigned short>(
+                std::clamp(static_cast<int>(std::ceil(sy * ich)), static_cast<int>(smin) + 1, RC_SPAN_MAX_HEIGHT));
+            for (int z = 0; z < hf.height; ++z)
+                for (int x = 0; x < hf.width; ++x)
+                    if (!rcAddSpan(&ctx, hf, x, z, smin, smax, rect.area, walkableClimb)) return false;
+        }
+    }
+    return flush(nt);
+}
+
 TileResult Fail(Context& ctx, const char* stage) {
     TileResult r;
     r.error = std::string(stage) + (ctx.errors.empty() ? "" : ": " + ctx.errors);
@@ -55,7 +156,7 @@ VoxelConfig MakeVoxelConfig(const NavMeshBuildSettings& s) {
 }
 
 TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const float* verts, int vertexCount,
-                     const int* tris, const TileJob& job, int maxPolysPerTile) {
+                     const int* tris, const TileJob& job, int maxPolysPerTile, Rasterise path) {
     Context ctx;
     rcConfig cfg{};
     cfg.cs = vc.cs;
@@ -93,8 +194,7 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
         for (int k = 0; k < 3; ++k) local[static_cast<size_t>(i) * 3 + k] = tris[job.triangles[i] * 3 + k];
     std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, vertexCount, local.data(), nt, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, vertexCount, local.data(), areas.data(), nt, *solid, cfg.walkableClimb))
-        return Fail(ctx, "rasterise");
+    if (!RasteriseTile(ctx, verts, vertexCount, local, areas, *solid, cfg.walkableClimb, path)) return Fail(ctx, "rasterise");
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     // A tenth of the bake, and mostly redundant with the erosion below, but it keeps agents one

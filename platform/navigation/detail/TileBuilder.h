@@ -32,8 +32,13 @@ struct TileResult {
     std::string error;                 // Recast failure, if any
 };
 
+// How a tile's triangles become voxels. Shortcuts (the bake's own) give exactly the spans of
+// rasterising every triangle, so the same tile data, only faster; EveryTriangle is that plain
+// path, kept as the reference that shows it.
+enum class Rasterise { Shortcuts, EveryTriangle };
+
 // verts: xyz per vertex; tris: three indices per triangle.
 TileResult BuildTile(const NavMeshBuildSettings& settings, const VoxelConfig& vc, const float* verts, int vertexCount,
-                     const int* tris, const TileJob& job, int maxPolysPerTile);
+                     const int* tris, const TileJob& job, int maxPolysPerTile, Rasterise path = Rasterise::Shortcuts);
 
 }  // namespace sky::nav

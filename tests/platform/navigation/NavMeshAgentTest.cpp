@@ -183,6 +183,21 @@ TEST_F(NavMeshAgentTest, DestinationsOffTheMeshGoToTheNearestReachablePointOrFai
     EXPECT_NEAR(agent.transform().position().x, 4.5f, 0.3f);
 }
 
+// The stopping distance counts from the end of the path, not from the unreachable point it was
+// sent to (which is 10 m further on here).
+TEST_F(NavMeshAgentTest, StopsItsStoppingDistanceShortOfAPartialPathsEnd) {
+    AddFloor(source->geometry, 10, {0, 0, 0});
+    AddFloor(source->geometry, 10, {14, 0, 0});
+    Bake();
+    NavMeshAgent& agent = MakeAgent({-3, 0, 0});
+    agent.stoppingDistance = 2;
+    ASSERT_TRUE(agent.SetDestination({14, 0, 0}));
+    world->Run(8);
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathPartial);
+    EXPECT_LT(Vec::Magnitude(agent.velocity()), 0.01f);
+    EXPECT_NEAR(agent.transform().position().x, 4.5f - 2, 0.3f);
+}
+
 TEST_F(NavMeshAgentTest, WritingTheDestinationFieldSendsTheAgent) {
     AddFloor(source->geometry, 10);
     Bake();
@@ -227,6 +242,53 @@ TEST_F(NavMeshAgentTest, AgentsAvoidEachOther) {
         20, [&] { closest = std::min(closest, Vec::Distance(a.transform().position(), b.transform().position())); });
     EXPECT_TRUE(done);
     EXPECT_GT(closest, (a.radius + b.radius) * 0.9f);
+}
+
+// Two files of five walkers meet head-on and pass through each other. Whatever the avoidance
+// quality, everyone arrives (within a metre: the walkers keep each other at a distance there);
+// and no two bodies overlap on the way (without avoidance they are still pushed apart on
+// contact). Each pair is 0.6 m off head-on, so walking straight would overlap.
+TEST_F(NavMeshAgentTest, CrossingCrowdsArriveWithoutOverlappingAtEveryAvoidanceQuality) {
+    AddFloor(source->geometry, 40);
+    Bake();
+    const struct { ObstacleAvoidanceType type; float speed; } cases[] = {
+        {ObstacleAvoidanceType::NoObstacleAvoidance, 1.4f},
+        {ObstacleAvoidanceType::LowQualityObstacleAvoidance, 1.4f},
+        {ObstacleAvoidanceType::LowQualityObstacleAvoidance, 3.5f},
+        {ObstacleAvoidanceType::MedQualityObstacleAvoidance, 3.5f},
+        {ObstacleAvoidanceType::HighQualityObstacleAvoidance, 3.5f},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(EnumNames<ObstacleAvoidanceType>::names[static_cast<int>(c.type)]) +
+                                  " at " + std::to_string(c.speed) + " m/s";
+        std::vector<NavMeshAgent*> agents;
+        std::vector<Vector3> goals;
+        for (int i = 0; i < 5; ++i)
+            for (const float side : {-1.0f, 1.0f}) {
+                const float z = (static_cast<float>(i) - 2) * 2.5f + side * 0.3f;
+                NavMeshAgent& a = MakeAgent({side * 8, 0, z}, "Walker");
+                a.obstacleAvoidanceType = c.type;
+                a.speed = c.speed;
+                goals.push_back({-side * 8, 0, z});
+                ASSERT_TRUE(a.SetDestination(goals.back())) << label;
+                agents.push_back(&a);
+            }
+        float closest = 1e9f;
+        const bool arrived = RunUntil(
+            [&] {
+                for (size_t i = 0; i < agents.size(); ++i)
+                    if (agents[i]->pathPending() || Vec::Distance(agents[i]->transform().position(), goals[i]) > 1.0f) return false;
+                return true;
+            },
+            40, [&] {
+                for (size_t i = 0; i < agents.size(); ++i)
+                    for (size_t j = i + 1; j < agents.size(); ++j)
+                        closest = std::min(closest, Vec::Distance(agents[i]->transform().position(), agents[j]->transform().position()));
+            });
+        EXPECT_TRUE(arrived) << label;
+        EXPECT_GT(closest, 2 * agents[0]->radius * 0.9f) << label;
+        for (NavMeshAgent* a : agents) world->DestroyImmediate(a->gameObject());
+    }
 }
 
 TEST_F(NavMeshAgentTest, AutoBrakingOffRunsAtFullSpeedUntilTheStoppingDistance) {

@@ -18,7 +18,7 @@ TEST(NavigationModule, RegistersItsComponentsOnceHoweverOftenCalled) {
     const TypeInfo* agent = Registry::Get().Find("NavMeshAgent");
     ASSERT_NE(agent, nullptr);
     for (const char* f : {"speed", "angularSpeed", "acceleration", "stoppingDistance", "autoBraking", "isStopped",
-                          "updatePosition", "updateRotation", "destination"})
+                          "updatePosition", "updateRotation", "obstacleAvoidanceType", "destination"})
         EXPECT_NE(agent->FindField(f), nullptr) << f;
     const TypeInfo* surface = Registry::Get().Find("NavMeshSurface");
     ASSERT_NE(surface, nullptr);

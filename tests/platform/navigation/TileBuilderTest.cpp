@@ -1,0 +1,79 @@
+// The bake's shortcuts (ground rectangles filled cell by cell, the ground's underside and the
+// faces hidden in a floor left out) against the plain pipeline that rasterises every input
+// triangle: the tiles they make must be the same bytes.
+#include "NavTestWorld.h"
+#include "platform/navigation/detail/NavMeshCache.h"
+#include "platform/navigation/detail/PlainBake.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace sky::test {
+namespace {
+
+class TileBuilderTest : public NavTest {
+protected:
+    std::vector<nav::CachedTile> BakeTiles(const NavMeshGeometry& g, const NavMeshBuildSettings& s, bool plain) {
+        TempDir dir(plain ? "plain" : "shortcuts");
+        nav->SetCacheDirectory(dir.path);
+        nav::SetPlainBake(*nav, plain);
+        source->geometry = g;
+        const NavMeshBakeReport r = Bake(s, "Tiles");
+        EXPECT_GT(r.polygons, 0);
+        nav::CacheFile file;
+        std::string reason;
+        EXPECT_EQ(nav::ReadCacheFile(dir.path / "Tiles.navmesh", file, reason), nav::CacheRead::Loaded) << reason;
+        return file.tiles;
+    }
+
+    void ExpectSameTiles(const NavMeshGeometry& g) {
+        NavMeshBuildSettings city;  // the city's street-scale voxels
+        city.cellSize = 0.3f;
+        city.cellHeight = 0.2f;
+        city.minRegionArea = 4;
+        for (const NavMeshBuildSettings& s : {NavMeshBuildSettings{}, city}) {
+            SCOPED_TRACE("cell size " + std::to_string(s.cellSize));
+            const auto plain = BakeTiles(g, s, true);
+            const auto fast = BakeTiles(g, s, false);
+            ASSERT_EQ(plain.size(), fast.size());
+            for (size_t i = 0; i < plain.size(); ++i) {
+                EXPECT_EQ(plain[i].x, fast[i].x);
+                EXPECT_EQ(plain[i].z, fast[i].z);
+                EXPECT_TRUE(plain[i].data == fast[i].data) << "tile " << plain[i].x << ", " << plain[i].z << " differs";
+            }
+        }
+    }
+};
+
+// Streets among turned towers and sheds, a box on a roof, a bridge slab over a street, a
+// ramp, a ceiling facing down, and boxes standing on the ground (their undersides hidden).
+TEST_F(TileBuilderTest, ADistrictBakesTheSameTilesAsThePlainPipeline) {
+    NavMeshGeometry g;
+    AddFloor(g, 70);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-30, 30), size(0.8f, 4), height(0.3f, 20), turn(0, 90);
+    for (int i = 0; i < 40; ++i) {
+        const float h = height(rng);
+        g.AddBox({pos(rng), h * 0.5f, pos(rng)}, {size(rng), h * 0.5f, size(rng)}, Quat::Euler(0, turn(rng), 0));
+    }
+    g.AddBox({10, 3, -12}, {4, 3, 4});
+    g.AddBox({10, 6.75f, -12}, {1.5f, 0.75f, 1.5f});  // on that roof
+    g.AddBox({-12, 4.25f, 14}, {8, 0.25f, 2});       // a bridge
+    g.AddQuad({20, 0, 20}, {20, 0, 26}, {28, 2.5f, 26}, {28, 2.5f, 20});
+    g.AddQuad({-26, 2.5f, -26}, {-18, 2.5f, -26}, {-18, 2.5f, -18}, {-26, 2.5f, -18});
+    ExpectSameTiles(g);
+}
+
+// The underside of a sheet a step below a platform is the floor a step down from the
+// platform's edge, so it stays; leaving it out would make that edge a ledge.
+TEST_F(TileBuilderTest, AnUndersideAStepBelowAWalkableFloorIsKept) {
+    NavMeshGeometry g;
+    g.AddQuad({-40, 0, -40}, {40, 0, -40}, {40, 0, 40}, {-40, 0, 40});  // faces down
+    g.AddQuad({-30, 0.2f, -30}, {-30, 0.2f, 0}, {0, 0.2f, 0}, {0, 0.2f, -30});
+    g.AddQuad({-30, 0.2f, 5}, {-30, 0.2f, 30}, {30, 0.2f, 30}, {30, 0.2f, 5});
+    ExpectSameTiles(g);
+}
+
+}  // namespace
+}  // namespace sky::test
