@@ -30,7 +30,10 @@ bool Component::CompareTag(std::string_view tag) const { return m_gameObject->Co
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
-    if (m_gameObject && m_gameObject->isLive()) world().RefreshComponentState(*this);
+    if (m_gameObject && m_gameObject->isLive()) {
+        world().NoteHierarchyChange();
+        world().RefreshComponentState(*this);
+    }
 }
 
 bool Component::isActiveAndEnabled() const { return m_enabled && m_gameObject && m_gameObject->activeInHierarchy(); }

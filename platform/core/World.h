@@ -182,6 +182,14 @@ public:
 
     std::vector<std::unique_ptr<Subsystem>>& systems() { return m_systems; }
 
+    // Grows whenever the object tree changes in a way a walk over it sees: an object created,
+    // re-parented, activated or deactivated, or destroyed (from the Destroy call on, when
+    // IsAlive turns false); a component added, enabled or disabled, or destroyed. Field and
+    // transform values are not part of it. Lets a system remember the result of a walk (the
+    // UI's layout) until the tree changes.
+    uint64_t hierarchyVersion() const { return m_hierarchyVersion; }
+    void NoteHierarchyChange() { ++m_hierarchyVersion; }
+
 private:
     friend class SceneManager;
     friend class GameObject;
@@ -225,6 +233,7 @@ private:
     std::vector<Component*> m_lists[kListCount];
     size_t m_listHoles[kListCount] = {};
     bool m_sweepPending = false;
+    uint64_t m_hierarchyVersion = 0;
 
     WorldOptions m_options;
     Console m_console;
