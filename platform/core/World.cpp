@@ -5,6 +5,7 @@
 #include "platform/core/detail/TypeName.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -51,6 +52,11 @@ std::vector<Ref<Component>> SnapshotComponents(const GameObject& go) {
 }  // namespace
 
 World* World::Current() { return t_worlds.empty() ? nullptr : t_worlds.back(); }
+
+size_t detail::NewSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 World::World(WorldOptions options) : m_options(std::move(options)), m_assets(m_options.contentRoot) {
     m_previous = Current();
@@ -100,10 +106,11 @@ World::~World() {
         m_sceneManager.reset();
         // Newest first: later systems may use earlier ones while they shut down.
         while (!m_systems.empty()) {
-            m_systemIndex.erase(std::type_index(typeid(*m_systems.back())));
+            m_systemTable[m_systemSlots.back()] = nullptr;
+            m_systemSlots.pop_back();
             m_systems.pop_back();
         }
-        m_systemIndex.clear();
+        m_systemTable.clear();
         m_settings.reset();
     }
     auto it = std::find(t_worlds.rbegin(), t_worlds.rend(), this);
