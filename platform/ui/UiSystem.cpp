@@ -90,8 +90,8 @@ Rect ToScreen(const Rect& r, float k) { return {r.x * k, r.y * k, r.width * k, r
 struct UiSystem::Layout {
     struct RectState {
         Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, scale;
-        static RectState Of(const RectTransform& rt) {
-            const Vector3 s = rt.transform().localScale();
+        static RectState Of(const RectTransform& rt, const Transform& t) {
+            const Vector3 s = t.localScale();
             return {rt.anchorMin, rt.anchorMax, rt.pivot, rt.anchoredPosition, rt.sizeDelta, Vector2(s.x, s.y)};
         }
         // Exact: any change, however small, lays out again (a NaN always does).
@@ -121,6 +121,7 @@ struct UiSystem::Layout {
         int parent = -1;                    // index of the parent node; -1 for a root canvas
         const Canvas* canvas = nullptr;     // root canvases only
         const RectTransform* rect = nullptr;
+        const Transform* transform = nullptr;  // the rect's, for its scale
         uint32_t groupsBegin = 0, groupsEnd = 0;
         RectState rectState{};
         RootState rootState{};
@@ -159,7 +160,7 @@ struct UiSystem::Layout {
                 const auto now = RootState::Of(*n.canvas);
                 if (now.sortingOrder != n.rootState.sortingOrder) return S::Tree;  // the roots' order changes
                 if (!(now == n.rootState)) stale = S::Values;
-            } else if (n.rect && !(RectState::Of(*n.rect) == n.rectState)) {
+            } else if (n.rect && !(RectState::Of(*n.rect, *n.transform) == n.rectState)) {
                 stale = S::Values;
             }
         }
@@ -179,7 +180,8 @@ struct UiSystem::Layout {
             n.rootState = RootState::Of(*root);
         } else if (const RectTransform* rt = go.GetComponent<RectTransform>()) {
             n.rect = rt;
-            n.rectState = RectState::Of(*rt);
+            n.transform = &go.transform();
+            n.rectState = RectState::Of(*rt, *n.transform);
         }
         n.groupsBegin = static_cast<uint32_t>(groups.size());
         for (const auto& c : go.components())
@@ -222,7 +224,7 @@ struct UiSystem::Layout {
                 n.alpha = p.alpha;
                 n.blocks = p.blocks;
                 if (n.rect) {
-                    n.rectState = RectState::Of(*n.rect);
+                    n.rectState = RectState::Of(*n.rect, *n.transform);
                     n.r = n.rect->Layout(p.r, p.scale);
                     n.scale = n.rect->ChildScale(p.scale);
                 }
@@ -696,14 +698,20 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
 
 void UiSystem::LateStep() {
 #if SKY_HAS_INPUT
-    // Knobs first: one that moves changes the layout, which the read below then walks again.
-    for (TouchJoystick* j : CurrentLayout().joysticks)
+    // Knobs first: one that moves changes the layout, which is then worked out again.
+    const Layout* current = &CurrentLayout();
+    bool knobMoved = false;
+    for (TouchJoystick* j : current->joysticks)
         if (GameObject* knob = j->knob.Get())
             if (auto* rt = knob->GetComponent<RectTransform>()) {
                 const Vector2 place = j->value() * j->movementRange;
-                if (rt->anchoredPosition != place) rt->anchoredPosition = place;
+                if (rt->anchoredPosition != place) {
+                    rt->anchoredPosition = place;
+                    knobMoved = true;
+                }
             }
-    const Layout& layout = CurrentLayout();
+    if (knobMoved) current = &CurrentLayout();
+    const Layout& layout = *current;
     const std::vector<Item>& items = layout.items;
     auto selectableAt = [&](Vector2 p) {
         Graphic* g = TopmostAt(items, p);
