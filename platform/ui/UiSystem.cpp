@@ -114,6 +114,7 @@ struct UiSystem::Layout {
     struct Group {
         const CanvasGroup* group;
         GroupState state;
+        size_t node;  // the node it is on
     };
     // One visited object. Pointers are followed only while the hierarchy version is the one
     // they were gathered at, so none of them can have been destroyed.
@@ -150,24 +151,30 @@ struct UiSystem::Layout {
 
     enum class Staleness { None, Values, Tree };
 
-    // What has changed since the layout was last worked out.
-    Staleness Check(const World& world, const Screen& screen) const {
+    // What has changed since the layout was last worked out; for changed values, `from` is
+    // the first node whose inputs changed (nodes before it keep their results).
+    Staleness Check(const World& world, const Screen& screen, size_t& from) const {
         using S = Staleness;
+        from = 0;
         if (!valid || canvasesChanged || hierarchyVersion != world.hierarchyVersion()) return S::Tree;
-        S stale = screenWidth != screen.width() || screenHeight != screen.height() ? S::Values : S::None;
-        for (const Node& n : nodes) {
+        size_t first = screenWidth != screen.width() || screenHeight != screen.height() ? 0 : nodes.size();
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const Node& n = nodes[i];
             if (n.canvas) {
                 const auto now = RootState::Of(*n.canvas);
                 if (now.sortingOrder != n.rootState.sortingOrder) return S::Tree;  // the roots' order changes
-                if (!(now == n.rootState)) stale = S::Values;
-            } else if (n.rect && !(RectState::Of(*n.rect, *n.transform) == n.rectState)) {
-                stale = S::Values;
+                if (first == nodes.size() && !(now == n.rootState)) first = i;
+            } else if (first == nodes.size() && n.rect && !(RectState::Of(*n.rect, *n.transform) == n.rectState)) {
+                first = i;
             }
         }
-        if (stale == S::None)
-            for (const Group& g : groups)
-                if (!(GroupState::Of(*g.group) == g.state)) return S::Values;
-        return stale;
+        // Groups are listed in node order.
+        for (const Group& g : groups) {
+            if (g.node >= first) break;
+            if (!(GroupState::Of(*g.group) == g.state)) first = g.node;
+        }
+        from = first;
+        return first < nodes.size() ? S::Values : S::None;
     }
 
     void Gather(GameObject& go, int parent, const Canvas* root) {
@@ -185,7 +192,7 @@ struct UiSystem::Layout {
         }
         n.groupsBegin = static_cast<uint32_t>(groups.size());
         for (const auto& c : go.components())
-            if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->IsAlive() && g->enabled()) groups.push_back({g, GroupState::Of(*g)});
+            if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->IsAlive() && g->enabled()) groups.push_back({g, GroupState::Of(*g), index});
         n.groupsEnd = static_cast<uint32_t>(groups.size());
         for (const auto& c : go.components())
             if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsAlive() && g->enabled()) {
@@ -206,9 +213,11 @@ struct UiSystem::Layout {
         for (Transform* child : go.transform().children()) Gather(child->gameObject(), static_cast<int>(index), nullptr);
     }
 
-    // The walk's arithmetic, node by node in walk order.
-    void LayOut() {
-        for (Node& n : nodes) {
+    // The walk's arithmetic, node by node in walk order, from node `from` on (a parent comes
+    // before its children, so every node's parent is laid out by then).
+    void LayOut(size_t from) {
+        for (size_t index = from; index < nodes.size(); ++index) {
+            Node& n = nodes[index];
             if (n.parent < 0) {
                 n.rootState = RootState::Of(*n.canvas);
                 n.r = n.canvas->rect();
@@ -524,7 +533,8 @@ void UiSystem::OnComponentDestroyed(Component& c) {
 
 const UiSystem::Layout& UiSystem::CurrentLayout() const {
     Layout& l = *m_layout;
-    const Layout::Staleness stale = l.Check(m_world, *m_screen);
+    size_t from = 0;
+    const Layout::Staleness stale = l.Check(m_world, *m_screen, from);
     if (stale == Layout::Staleness::None) return l;
     l.screenWidth = m_screen->width();
     l.screenHeight = m_screen->height();
@@ -543,10 +553,11 @@ const UiSystem::Layout& UiSystem::CurrentLayout() const {
         std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
         for (Canvas* c : roots) l.Gather(c->gameObject(), -1, c);
         l.valid = true;
+        from = 0;
     } else {
         ++m_layoutPasses;
     }
-    l.LayOut();
+    l.LayOut(from);
     return l;
 }
 
