@@ -8,11 +8,12 @@
 // unless the render system's overlays run.
 //
 // The layout (every visible graphic's screen rectangle, alpha and raycast blocking) is
-// remembered between frames and walked again only when something it is made of changed: the
-// object tree (World::hierarchyVersion: objects or components added, removed, enabled,
-// activated, re-parented), a rect transform's anchors, pivot, position, size or scale, a canvas
-// group's alpha or raycast switches, a root canvas's settings, the canvas list or the screen
-// size. Each read checks those first, so the answer is always the one a fresh walk gives.
+// remembered between frames and worked out again only when something it is made of changed.
+// A change of the object tree (World::hierarchyVersion: objects or components added, removed,
+// enabled, activated, re-parented) or of the canvas list walks the canvases again; a change of
+// values only (a rect transform's anchors, pivot, position, size or scale, a canvas group's
+// alpha or raycast switches, a root canvas's settings, the screen size) lays the remembered
+// objects out again. Each read checks those first, so the answer is always a fresh walk's.
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
