@@ -22,7 +22,15 @@ void FPSCounter::Update() {
     else timer = refresh;
     if (timer <= 0 && d > 0) // The tolerance keeps a steady 60 fps (d a hair above 1/60 in float) from reading 59.
         avgFramerate = std::trunc(1.0f / d + 1e-3f);
-    if (m_Text) m_Text->text = Label();
+    sky::Text* text = m_Text.Get();
+    if (!text) return;
+    if (!m_HasWritten || avgFramerate != m_WrittenRate || display != m_WrittenDisplay || text->text != m_Written) {
+        m_Written = Label();
+        m_WrittenRate = avgFramerate;
+        m_WrittenDisplay = display;
+        m_HasWritten = true;
+        text->text = m_Written;
+    }
 }
 
 std::string FPSCounter::Label() const {

@@ -35,6 +35,12 @@ public:
 
 private:
     float m_SmoothRealDelta = 0;  // seconds
+    // The label last written and what it was made from: it is built again only when one of
+    // those or the label's text changed.
+    std::string m_Written;
+    std::string m_WrittenDisplay;
+    float m_WrittenRate = 0;
+    bool m_HasWritten = false;
 };
 
 }  // namespace skyline

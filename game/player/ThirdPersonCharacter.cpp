@@ -208,14 +208,16 @@ bool ThirdPersonCharacter::CeilingAbove() {
 }
 
 // Only when the shape really changes: every reshape rebuilds the body's collision shape.
-void ThirdPersonCharacter::SetCapsule(float height, const Vector3& center) {
+bool ThirdPersonCharacter::SetCapsule(float height, const Vector3& center) {
     CapsuleCollider& c = *m_Capsule;
-    if (c.height == height && c.center == center) return;
+    if (c.height == height && c.center == center) return false;
     c.SetHeight(height);
     c.SetCenter(center);
+    return true;
 }
 
 void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
+    m_HeadroomClear = false;
     if (m_IsGrounded && crouch) {
         if (m_Crouching) return;
         SetCapsule(m_Capsule->height / 2.0f, m_Capsule->center * k_Half);
@@ -226,12 +228,14 @@ void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
         m_Crouching = true;
         return;
     }
-    SetCapsule(m_CapsuleHeight, m_CapsuleCenter);
+    // A capsule that changed shape is a different question for the headroom check.
+    m_HeadroomClear = !SetCapsule(m_CapsuleHeight, m_CapsuleCenter);
     m_Crouching = false;
 }
 
 void ThirdPersonCharacter::PreventStandingInLowHeadroom() {
-    if (!m_Crouching && CeilingAbove()) m_Crouching = true;
+    if (!m_Crouching && !m_HeadroomClear && CeilingAbove()) m_Crouching = true;
+    m_HeadroomClear = false;
 }
 
 void ThirdPersonCharacter::UpdateAnimator(const Vector3& move) {

@@ -89,9 +89,13 @@ private:
     void HandleGroundedMovement(bool crouch, bool jump);
     void HandleAirborneMovement();
     void ScaleCapsuleForCrouching(bool crouch);
-    void SetCapsule(float height, const sky::Vector3& center);
+    // False when the capsule already had that shape.
+    bool SetCapsule(float height, const sky::Vector3& center);
     void PreventStandingInLowHeadroom();
     bool CeilingAbove();
+    // Set by ScaleCapsuleForCrouching when it found no ceiling and left the capsule as it was,
+    // so the headroom check of the same step already has its answer.
+    bool m_HeadroomClear = false;
     void UpdateAnimator(const sky::Vector3& move);
 };
 

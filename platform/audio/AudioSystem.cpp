@@ -50,6 +50,13 @@ std::vector<PlayingSound> AudioSystem::PlayingSources() const {
 
 void AudioSystem::LateStep() {
     const float dt = m_world.time.unscaledDeltaTime;
+    if (!m_backend->hasDevice()) {
+        // Nothing is heard, so only the playback clocks move; advancing runs no game code,
+        // which leaves the list as it is.
+        for (AudioSource* s : m_sources)
+            if (s->IsAlive() && s->isActiveAndEnabled()) s->Advance(dt);
+        return;
+    }
     Vector3 listenerPos(0);
     Quaternion listenerRot = Quat::Identity();
     for (AudioListener* l : m_listeners)

@@ -17,6 +17,10 @@ void Component::LateUpdate() { m_hooks &= static_cast<uint8_t>(~kHookLate); }
 void Component::OnTriggerEnter(Collider&) { m_contactNotices &= static_cast<uint8_t>(~kTriggerEnterNotice); }
 void Component::OnTriggerStay(Collider&) { m_contactNotices &= static_cast<uint8_t>(~kTriggerStayNotice); }
 void Component::OnTriggerExit(Collider&) { m_contactNotices &= static_cast<uint8_t>(~kTriggerExitNotice); }
+bool Component::OnAnimatorMove() {
+    m_hooks &= static_cast<uint8_t>(~kHookAnimatorMove);
+    return false;
+}
 void Component::OnCollisionEnter(const Collision&) { m_contactNotices &= static_cast<uint8_t>(~kCollisionEnterNotice); }
 void Component::OnCollisionStay(const Collision&) { m_contactNotices &= static_cast<uint8_t>(~kCollisionStayNotice); }
 void Component::OnCollisionExit(const Collision&) { m_contactNotices &= static_cast<uint8_t>(~kCollisionExitNotice); }
@@ -30,7 +34,10 @@ bool Component::CompareTag(std::string_view tag) const { return m_gameObject->Co
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
-    if (m_gameObject && m_gameObject->isLive()) world().RefreshComponentState(*this);
+    if (m_gameObject && m_gameObject->isLive()) {
+        world().NoteHierarchyChange();
+        world().RefreshComponentState(*this);
+    }
 }
 
 bool Component::isActiveAndEnabled() const { return m_enabled && m_gameObject && m_gameObject->activeInHierarchy(); }

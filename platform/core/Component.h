@@ -92,7 +92,11 @@ public:
     bool mayHandle(ContactNotice notice) const { return (m_contactNotices & notice) != 0; }
     // Root motion hand-off from an Animator on the same object. Return false when the
     // component does not take root motion (the default), so the animator applies it itself.
-    virtual bool OnAnimatorMove() { return false; }
+    // Like the frame hooks, the default tells the animator that the type does not take root
+    // motion, so it stops offering it.
+    virtual bool OnAnimatorMove();
+    // Whether the type may take root motion (false once its default OnAnimatorMove ran).
+    bool mayTakeRootMotion() const { return (m_hooks & kHookAnimatorMove) != 0; }
 
 protected:
     Component() = default;
@@ -108,8 +112,8 @@ private:
     bool m_enabledCalled = false;  // OnEnable delivered and OnDisable not yet
 
     // Frame-loop bookkeeping, owned by World.
-    enum : uint8_t { kHookFixed = 1, kHookUpdate = 2, kHookLate = 4 };
-    uint8_t m_hooks = kHookFixed | kHookUpdate | kHookLate;  // hooks this type overrides (as far as known)
+    enum : uint8_t { kHookFixed = 1, kHookUpdate = 2, kHookLate = 4, kHookAnimatorMove = 8 };
+    uint8_t m_hooks = kHookFixed | kHookUpdate | kHookLate | kHookAnimatorMove;  // hooks this type overrides (as far as known)
     uint8_t m_contactNotices = 0x3F;                          // ContactNotice bits, as far as known
     bool m_removing = false;                                   // OnDisable/OnDestroy under way or done
     int32_t m_listSlot[4] = {-1, -1, -1, -1};                  // index in each of World's callback lists

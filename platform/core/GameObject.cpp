@@ -51,6 +51,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
         stack.pop_back();
         bool now = go->m_live && !go->m_removing && go->m_activeSelf && pa;
         if (now != go->m_activeInHierarchy) {
+            if (changed.empty()) m_world->NoteHierarchyChange();
             go->m_activeInHierarchy = now;
             changed.emplace_back(go);
         }
@@ -76,7 +77,10 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type
     raw->m_gameObject = this;
     raw->m_type = type;
     m_components.push_back(std::move(c));
-    if (m_live) m_world->OnComponentAttached(*raw);
+    if (m_live) {
+        m_world->NoteHierarchyChange();
+        m_world->OnComponentAttached(*raw);
+    }
     return raw;
 }
 

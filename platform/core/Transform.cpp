@@ -252,6 +252,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         LogError("Transform.SetParent: '" + go.name() + "' can't be re-parented while it or its new parent is being destroyed");
         return;
     }
+    if (go.isLive()) go.world().NoteHierarchyChange();
     Vector3 worldPos = position(), worldScale = lossyScale();
     Quaternion worldRot = rotation();
     if (m_parent) {

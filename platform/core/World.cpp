@@ -5,6 +5,7 @@
 #include "platform/core/detail/TypeName.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -51,6 +52,11 @@ std::vector<Ref<Component>> SnapshotComponents(const GameObject& go) {
 }  // namespace
 
 World* World::Current() { return t_worlds.empty() ? nullptr : t_worlds.back(); }
+
+size_t detail::NewSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 World::World(WorldOptions options) : m_options(std::move(options)), m_assets(m_options.contentRoot) {
     m_previous = Current();
@@ -100,10 +106,11 @@ World::~World() {
         m_sceneManager.reset();
         // Newest first: later systems may use earlier ones while they shut down.
         while (!m_systems.empty()) {
-            m_systemIndex.erase(std::type_index(typeid(*m_systems.back())));
+            m_systemTable[m_systemSlots.back()] = nullptr;
+            m_systemSlots.pop_back();
             m_systems.pop_back();
         }
-        m_systemIndex.clear();
+        m_systemTable.clear();
         m_settings.reset();
     }
     auto it = std::find(t_worlds.rbegin(), t_worlds.rend(), this);
@@ -227,6 +234,7 @@ void World::RefreshComponentState(Component& c) {
         if (!self || c.m_removing) return;
     }
     bool want = go->m_activeInHierarchy && c.m_enabled && !c.m_destroyRequested;
+    if (want != c.m_enabledCalled) NoteHierarchyChange();
     if (want && !c.m_enabledCalled) {
         // Flag and lists first: an OnEnable that disables its component undoes both cleanly.
         c.m_enabledCalled = true;
@@ -314,6 +322,7 @@ void World::Run(float seconds, float dt) {
 // Objects -------------------------------------------------------------------------------------
 
 void World::LinkChild(Transform& parent, Transform& child) {
+    NoteHierarchyChange();
     child.m_parent = &parent;
     parent.m_children.push_back(&child);
     child.Touch();
@@ -333,6 +342,7 @@ GameObject& World::CreateGameObject(std::string name, Transform* parent, Scene* 
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, *s, std::move(name)));
     GameObject& go = *owned;
     go.m_live = true;
+    NoteHierarchyChange();
     s->m_objects.push_back(std::move(owned));
     if (parent) LinkChild(*parent, go.transform());
     go.m_activeInHierarchy = go.m_activeSelf && (!parent || parent->gameObject().m_activeInHierarchy);
@@ -350,6 +360,7 @@ void World::AdoptObjects(Scene& scene, std::vector<std::unique_ptr<GameObject>> 
         parent = nullptr;
     }
     Scene& target = parent ? parent->gameObject().scene() : scene;
+    NoteHierarchyChange();
     std::vector<Ref<GameObject>> adopted;
     adopted.reserve(objects.size());
     for (auto& owned : objects) {
@@ -410,6 +421,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
 // Destruction ---------------------------------------------------------------------------------
 
 void World::MarkDestroyRequested(GameObject& go) {
+    NoteHierarchyChange();
     go.m_destroyRequested = true;
     for (auto& c : go.m_components) c->m_destroyRequested = true;
     for (Transform* child : go.transform().children()) MarkDestroyRequested(child->gameObject());
@@ -434,6 +446,7 @@ void World::Destroy(Object& target, float delaySeconds) {
     }
     if (go) MarkDestroyRequested(*go);
     else c->m_destroyRequested = true;
+    NoteHierarchyChange();
     m_destroyQueue.emplace_back(&target);
 }
 
@@ -485,6 +498,7 @@ void World::ReleaseComponent(Component& c) {
 
 void World::DestroyNow(GameObject& root) {
     if (root.m_removing) return;
+    NoteHierarchyChange();
     std::vector<GameObject*> subtree;
     CollectSubtree(root, subtree);
     for (GameObject* go : subtree) {
@@ -543,6 +557,7 @@ void World::DestroyNow(GameObject& root) {
 void World::DestroyNow(Component& c) {
     if (c.m_removing) return;
     if (IsTransform(c)) return;
+    NoteHierarchyChange();
     c.m_removing = true;
     c.m_destroyRequested = true;
     Ref<Component> self(&c);

@@ -35,6 +35,15 @@
 
 namespace sky {
 
+namespace detail {
+// A number of its own for each system type, handed out on first use (process-wide, from 0).
+size_t NewSystemSlot();
+template <class T> size_t SystemSlot() {
+    static const size_t slot = NewSystemSlot();
+    return slot;
+}
+}  // namespace detail
+
 // An engine service that takes part in the frame. Created on first use by World::System<T>(),
 // which constructs T(World&); systems run their hooks in creation order.
 class Subsystem {
@@ -95,19 +104,23 @@ public:
     SceneManager& scenes() { return *m_sceneManager; }
     const WorldOptions& options() const { return m_options; }
 
-    // The system of type T, created with T(World&) on first use.
+    // The system of type T, created with T(World&) on first use. Components ask for systems
+    // many times a frame, so the answer is one indexed load: each system type has a slot number
+    // of its own for the process (detail::SystemSlot).
     template <class T> T& System() {
-        auto it = m_systemIndex.find(typeid(T));
-        if (it != m_systemIndex.end()) return static_cast<T&>(*it->second);
+        const size_t slot = detail::SystemSlot<T>();
+        if (slot < m_systemTable.size() && m_systemTable[slot]) return static_cast<T&>(*m_systemTable[slot]);
         auto owned = std::make_unique<T>(*this);
         T& ref = *owned;
-        m_systemIndex[typeid(T)] = owned.get();
+        if (slot >= m_systemTable.size()) m_systemTable.resize(slot + 1, nullptr);
+        m_systemTable[slot] = owned.get();
+        m_systemSlots.push_back(slot);
         m_systems.push_back(std::move(owned));
         return ref;
     }
     template <class T> T* FindSystem() const {
-        auto it = m_systemIndex.find(typeid(T));
-        return it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = detail::SystemSlot<T>();
+        return slot < m_systemTable.size() ? static_cast<T*>(m_systemTable[slot]) : nullptr;
     }
 
     // Objects ------------------------------------------------------------------------------
@@ -182,6 +195,14 @@ public:
 
     std::vector<std::unique_ptr<Subsystem>>& systems() { return m_systems; }
 
+    // Grows whenever the object tree changes in a way a walk over it sees: an object created,
+    // re-parented, activated or deactivated, or destroyed (from the Destroy call on, when
+    // IsAlive turns false); a component added, enabled or disabled, or destroyed. Field and
+    // transform values are not part of it. Lets a system remember the result of a walk (the
+    // UI's layout) until the tree changes.
+    uint64_t hierarchyVersion() const { return m_hierarchyVersion; }
+    void NoteHierarchyChange() { ++m_hierarchyVersion; }
+
 private:
     friend class SceneManager;
     friend class GameObject;
@@ -225,6 +246,7 @@ private:
     std::vector<Component*> m_lists[kListCount];
     size_t m_listHoles[kListCount] = {};
     bool m_sweepPending = false;
+    uint64_t m_hierarchyVersion = 0;
 
     WorldOptions m_options;
     Console m_console;
@@ -232,7 +254,8 @@ private:
     Assets m_assets;
     std::unique_ptr<SceneManager> m_sceneManager;
     std::vector<std::unique_ptr<Subsystem>> m_systems;
-    std::unordered_map<std::type_index, Subsystem*> m_systemIndex;
+    std::vector<Subsystem*> m_systemTable;  // by system slot; null where none was made
+    std::vector<size_t> m_systemSlots;      // the slot of each of m_systems
     std::unique_ptr<RoutineScheduler> m_routines;
     std::unique_ptr<InvokeQueue> m_invokes;
     std::vector<Ref<Object>> m_destroyQueue;

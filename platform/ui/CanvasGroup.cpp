@@ -11,7 +11,7 @@ namespace {
 template <class F> void ForGroups(const GameObject& object, F&& f) {
     for (const Transform* t = &object.transform(); t; t = t->parent())
         for (const auto& c : t->gameObject().components())
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->IsAlive() && g->enabled()) {
+            if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->IsAlive() && g->enabled()) {
                 if (!f(*g) || g->ignoreParentGroups) return;
             }
 }

@@ -40,6 +40,12 @@ ImU32 ToImColor(const Color& c) {
     return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
 }
 
+// A canvas group's share of the alpha and raycast blocking handed down to its subtree.
+void ApplyGroup(const CanvasGroup& g, float& alpha, bool& blocks) {
+    alpha = g.ignoreParentGroups ? Mathf::Clamp01(g.alpha) : alpha * Mathf::Clamp01(g.alpha);
+    blocks = (g.ignoreParentGroups ? true : blocks) && g.blocksRaycasts;
+}
+
 // Walks the root canvases in draw order, calling enter/leave around each object; enter gets the
 // object's rectangle in canvas units, the canvas's scale, the group alpha and whether
 // raycasts are blocked, and returns false to skip the subtree.
@@ -64,10 +70,7 @@ void Walk(const std::vector<Canvas*>& canvases, Enter&& enter, Leave&& leave) {
                     scale = rt->ChildScale(scale);
                 }
             for (const auto& c : go.components())
-                if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->IsAlive() && g->enabled()) {
-                    alpha = g->ignoreParentGroups ? Mathf::Clamp01(g->alpha) : alpha * Mathf::Clamp01(g->alpha);
-                    blocks = (g->ignoreParentGroups ? true : blocks) && g->blocksRaycasts;
-                }
+                if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->IsAlive() && g->enabled()) ApplyGroup(*g, alpha, blocks);
             if (!enter(go, r, k, alpha, blocks)) return;
             for (Transform* child : go.transform().children()) Go(child->gameObject(), r, scale, k, alpha, blocks, enter, leave, false);
             leave(go);
@@ -79,6 +82,199 @@ void Walk(const std::vector<Canvas*>& canvases, Enter&& enter, Leave&& leave) {
 Rect ToScreen(const Rect& r, float k) { return {r.x * k, r.y * k, r.width * k, r.height * k}; }
 
 }  // namespace
+
+// The last layout walk, kept as a flat list of the objects it visited (parents before
+// children), so that when only values changed (a rect moved, a group faded, the screen turned)
+// the rectangles are worked out again in one pass over the list, with the same arithmetic as
+// the walk, and only a change of the tree walks it again.
+struct UiSystem::Layout {
+    struct RectState {
+        Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, scale;
+        static RectState Of(const RectTransform& rt, const Transform& t) {
+            const Vector3 s = t.localScale();
+            return {rt.anchorMin, rt.anchorMax, rt.pivot, rt.anchoredPosition, rt.sizeDelta, Vector2(s.x, s.y)};
+        }
+        // Exact: any change, however small, lays out again (a NaN always does).
+        bool operator==(const RectState&) const = default;
+    };
+    struct GroupState {
+        float alpha;
+        bool blocksRaycasts, ignoreParentGroups;
+        static GroupState Of(const CanvasGroup& g) { return {g.alpha, g.blocksRaycasts, g.ignoreParentGroups}; }
+        bool operator==(const GroupState&) const = default;
+    };
+    struct RootState {
+        Vector2 referenceResolution;
+        ScreenMatchMode mode;
+        float match;
+        int sortingOrder;
+        static RootState Of(const Canvas& c) { return {c.referenceResolution, c.screenMatchMode, c.matchWidthOrHeight, c.sortingOrder}; }
+        bool operator==(const RootState&) const = default;
+    };
+    struct Group {
+        const CanvasGroup* group;
+        GroupState state;
+        size_t node;  // the node it is on
+    };
+    // One visited object. Pointers are followed only while the hierarchy version is the one
+    // they were gathered at, so none of them can have been destroyed.
+    struct Node {
+        int parent = -1;                    // index of the parent node; -1 for a root canvas
+        const Canvas* canvas = nullptr;     // root canvases only
+        const RectTransform* rect = nullptr;
+        const Transform* transform = nullptr;  // the rect's, for its scale
+        uint32_t groupsBegin = 0, groupsEnd = 0;
+        RectState rectState{};
+        RootState rootState{};
+        // Laid out:
+        Rect r;
+        Vector2 scale{1, 1};
+        float k = 1, alpha = 1;
+        bool blocks = true;
+    };
+    std::vector<Node> nodes;
+    std::vector<Group> groups;
+    std::vector<Item> items;
+    std::vector<uint32_t> itemNodes;
+    // Every active Button in walk order with its screen rectangle (hotkeys are read when used).
+    std::vector<std::pair<Button*, Rect>> buttons;
+    std::vector<uint32_t> buttonNodes;
+#if SKY_HAS_INPUT
+    std::vector<TouchJoystick*> joysticks;
+    std::vector<std::pair<TouchPad*, Rect>> pads;
+    std::vector<uint32_t> padNodes;
+#endif
+    bool valid = false;
+    bool canvasesChanged = false;
+    uint64_t hierarchyVersion = 0;
+    int screenWidth = 0, screenHeight = 0;
+
+    enum class Staleness { None, Values, Tree };
+
+    // What has changed since the layout was last worked out; for changed values, `from` is
+    // the first node whose inputs changed (nodes before it keep their results).
+    Staleness Check(const World& world, const Screen& screen, size_t& from) const {
+        using S = Staleness;
+        from = 0;
+        if (!valid || canvasesChanged || hierarchyVersion != world.hierarchyVersion()) return S::Tree;
+        size_t first = screenWidth != screen.width() || screenHeight != screen.height() ? 0 : nodes.size();
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const Node& n = nodes[i];
+            if (n.canvas) {
+                const auto now = RootState::Of(*n.canvas);
+                if (now.sortingOrder != n.rootState.sortingOrder) return S::Tree;  // the roots' order changes
+                if (first == nodes.size() && !(now == n.rootState)) first = i;
+            } else if (first == nodes.size() && n.rect && !(RectState::Of(*n.rect, *n.transform) == n.rectState)) {
+                first = i;
+            }
+        }
+        // Groups are listed in node order.
+        for (const Group& g : groups) {
+            if (g.node >= first) break;
+            if (!(GroupState::Of(*g.group) == g.state)) first = g.node;
+        }
+        from = first;
+        return first < nodes.size() ? S::Values : S::None;
+    }
+
+    void Gather(GameObject& go, int parent, const Canvas* root) {
+        if (!go.activeInHierarchy()) return;
+        const auto index = static_cast<uint32_t>(nodes.size());
+        Node& n = nodes.emplace_back();
+        n.parent = parent;
+        if (root) {
+            n.canvas = root;
+            n.rootState = RootState::Of(*root);
+        } else if (const RectTransform* rt = go.GetComponent<RectTransform>()) {
+            n.rect = rt;
+            n.transform = &go.transform();
+            n.rectState = RectState::Of(*rt, *n.transform);
+        }
+        n.groupsBegin = static_cast<uint32_t>(groups.size());
+        for (const auto& c : go.components())
+            if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->IsAlive() && g->enabled()) groups.push_back({g, GroupState::Of(*g), index});
+        n.groupsEnd = static_cast<uint32_t>(groups.size());
+        for (const auto& c : go.components())
+            if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsAlive() && g->enabled()) {
+                items.push_back({g, {}, 1, true});
+                itemNodes.push_back(index);
+            }
+        if (auto* b = go.GetComponent<Button>(); b && b->isActiveAndEnabled()) {
+            buttons.emplace_back(b, Rect{});
+            buttonNodes.push_back(index);
+        }
+#if SKY_HAS_INPUT
+        if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled()) joysticks.push_back(j);
+        if (auto* pad = go.GetComponent<TouchPad>(); pad && pad->isActiveAndEnabled()) {
+            pads.emplace_back(pad, Rect{});
+            padNodes.push_back(index);
+        }
+#endif
+        for (Transform* child : go.transform().children()) Gather(child->gameObject(), static_cast<int>(index), nullptr);
+    }
+
+    // The walk's arithmetic, node by node in walk order, from node `from` on (a parent comes
+    // before its children, so every node's parent is laid out by then).
+    void LayOut(size_t from) {
+        for (size_t index = from; index < nodes.size(); ++index) {
+            Node& n = nodes[index];
+            if (n.parent < 0) {
+                n.rootState = RootState::Of(*n.canvas);
+                n.r = n.canvas->rect();
+                n.scale = Vector2(1);
+                n.k = n.canvas->scaleFactor();
+                n.alpha = 1;
+                n.blocks = true;
+            } else {
+                const Node& p = nodes[static_cast<size_t>(n.parent)];
+                n.r = p.r;
+                n.scale = p.scale;
+                n.k = p.k;
+                n.alpha = p.alpha;
+                n.blocks = p.blocks;
+                if (n.rect) {
+                    n.rectState = RectState::Of(*n.rect, *n.transform);
+                    n.r = n.rect->Layout(p.r, p.scale);
+                    n.scale = n.rect->ChildScale(p.scale);
+                }
+            }
+            for (uint32_t i = n.groupsBegin; i < n.groupsEnd; ++i) {
+                groups[i].state = GroupState::Of(*groups[i].group);
+                ApplyGroup(*groups[i].group, n.alpha, n.blocks);
+            }
+        }
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Node& n = nodes[itemNodes[i]];
+            items[i].screenRect = ToScreen(n.r, n.k);
+            items[i].alpha = n.alpha;
+            items[i].blocksRaycasts = n.blocks;
+        }
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const Node& n = nodes[buttonNodes[i]];
+            buttons[i].second = ToScreen(n.r, n.k);
+        }
+#if SKY_HAS_INPUT
+        for (size_t i = 0; i < pads.size(); ++i) {
+            const Node& n = nodes[padNodes[i]];
+            pads[i].second = ToScreen(n.r, n.k);
+        }
+#endif
+    }
+
+    void Clear() {
+        nodes.clear();
+        groups.clear();
+        items.clear();
+        itemNodes.clear();
+        buttons.clear();
+        buttonNodes.clear();
+#if SKY_HAS_INPUT
+        joysticks.clear();
+        pads.clear();
+        padNodes.clear();
+#endif
+    }
+};
 
 // The ImGui side: context, fonts, the GL renderer and the draw context handed to graphics.
 struct UiSystem::Impl final : UiDrawContext {
@@ -305,8 +501,9 @@ struct UiSystem::Impl final : UiDrawContext {
     }
 };
 
-UiSystem::UiSystem(World& world) : m_world(world), m_impl(std::make_unique<Impl>()) {
+UiSystem::UiSystem(World& world) : m_world(world), m_impl(std::make_unique<Impl>()), m_layout(std::make_unique<Layout>()) {
     m_impl->world = &world;
+    m_screen = &world.System<Screen>();
     world.System<RenderSystem>().AddOverlay(this);
     m_pointerListener = world.System<Screen>().AddPointerListener([this](const PointerEvent& e) { return HandlePointer(e); });
 }
@@ -318,8 +515,12 @@ UiSystem::~UiSystem() {
 
 void UiSystem::Add(Canvas& c) {
     if (std::find(m_canvases.begin(), m_canvases.end(), &c) == m_canvases.end()) m_canvases.push_back(&c);
+    m_layout->canvasesChanged = true;
 }
-void UiSystem::Remove(Canvas& c) { std::erase(m_canvases, &c); }
+void UiSystem::Remove(Canvas& c) {
+    std::erase(m_canvases, &c);
+    m_layout->canvasesChanged = true;
+}
 
 void UiSystem::AddLayer(UiLayer* layer) {
     if (layer && std::find(m_layers.begin(), m_layers.end(), layer) == m_layers.end()) m_layers.push_back(layer);
@@ -327,10 +528,42 @@ void UiSystem::AddLayer(UiLayer* layer) {
 void UiSystem::RemoveLayer(UiLayer* layer) { std::erase(m_layers, layer); }
 
 void UiSystem::OnComponentDestroyed(Component& c) {
-    std::erase_if(m_canvases, [&](Canvas* x) { return static_cast<Component*>(x) == &c; });
+    if (std::erase_if(m_canvases, [&](Canvas* x) { return static_cast<Component*>(x) == &c; })) m_layout->canvasesChanged = true;
 }
 
-std::vector<UiSystem::Item> UiSystem::CollectItems() const {
+const UiSystem::Layout& UiSystem::CurrentLayout() const {
+    Layout& l = *m_layout;
+    size_t from = 0;
+    const Layout::Staleness stale = l.Check(m_world, *m_screen, from);
+    if (stale == Layout::Staleness::None) return l;
+    l.screenWidth = m_screen->width();
+    l.screenHeight = m_screen->height();
+    if (stale == Layout::Staleness::Tree) {
+        ++m_layoutWalks;
+        l.Clear();
+        l.hierarchyVersion = m_world.hierarchyVersion();
+        l.canvasesChanged = false;
+        std::vector<Canvas*> roots;
+        for (Canvas* c : m_canvases) {
+            if (!c->isActiveAndEnabled()) continue;
+            const Transform* p = c->transform().parent();
+            if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
+            roots.push_back(c);
+        }
+        std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        for (Canvas* c : roots) l.Gather(c->gameObject(), -1, c);
+        l.valid = true;
+        from = 0;
+    } else {
+        ++m_layoutPasses;
+    }
+    l.LayOut(from);
+    return l;
+}
+
+std::vector<UiSystem::Item> UiSystem::CollectItems() const { return CurrentLayout().items; }
+
+std::vector<UiSystem::Item> UiSystem::WalkItems() const {
     std::vector<Item> items;
     Walk(
         m_canvases,
@@ -352,7 +585,7 @@ Graphic* TopmostAt(const std::vector<UiSystem::Item>& items, const Vector2& p) {
 }
 }  // namespace
 
-Graphic* UiSystem::HitTest(const Vector2& p) const { return TopmostAt(CollectItems(), p); }
+Graphic* UiSystem::HitTest(const Vector2& p) const { return TopmostAt(CurrentLayout().items, p); }
 
 Selectable* UiSystem::SelectableAt(const Vector2& p) const {
     Graphic* g = HitTest(p);
@@ -476,32 +709,21 @@ bool UiSystem::HandlePointer(const PointerEvent& e) {
 
 void UiSystem::LateStep() {
 #if SKY_HAS_INPUT
-    std::vector<std::pair<TouchPad*, Rect>> pads;
-    std::vector<std::pair<Button*, Rect>> hotkeyed;
-    // The graphics as drawn, gathered in the same walk for the hit tests below. A knob placed
-    // by the walk is laid out after the move when it lies under its stick; one elsewhere may
-    // have been passed already, so a moved knob means a fresh gathering.
-    std::vector<Item>& items = m_scratchItems;
-    items.clear();
+    // Knobs first: one that moves changes the layout, which is then worked out again.
+    const Layout* current = &CurrentLayout();
     bool knobMoved = false;
-    Walk(
-        m_canvases,
-        [&](GameObject& go, const Rect& r, float k, float alpha, bool blocks) {
-            for (const auto& c : go.components())
-                if (auto* g = ComponentCast<Graphic>(c.get()); g && g->IsAlive() && g->enabled()) items.push_back({g, ToScreen(r, k), alpha, blocks});
-            if (auto* b = go.GetComponent<Button>(); b && b->hotkey != 0 && b->isActiveAndEnabled()) hotkeyed.emplace_back(b, ToScreen(r, k));
-            if (auto* j = go.GetComponent<TouchJoystick>(); j && j->isActiveAndEnabled())
-                if (GameObject* knob = j->knob.Get())
-                    if (auto* rt = knob->GetComponent<RectTransform>()) {
-                        const Vector2 place = j->value() * j->movementRange;
-                        knobMoved = knobMoved || rt->anchoredPosition != place;
-                        rt->anchoredPosition = place;
-                    }
-            if (auto* pad = go.GetComponent<TouchPad>(); pad && pad->isActiveAndEnabled()) pads.emplace_back(pad, ToScreen(r, k));
-            return true;
-        },
-        [](GameObject&) {});
-    if (knobMoved) items = CollectItems();
+    for (TouchJoystick* j : current->joysticks)
+        if (GameObject* knob = j->knob.Get())
+            if (auto* rt = knob->GetComponent<RectTransform>()) {
+                const Vector2 place = j->value() * j->movementRange;
+                if (rt->anchoredPosition != place) {
+                    rt->anchoredPosition = place;
+                    knobMoved = true;
+                }
+            }
+    if (knobMoved) current = &CurrentLayout();
+    const Layout& layout = *current;
+    const std::vector<Item>& items = layout.items;
     auto selectableAt = [&](Vector2 p) {
         Graphic* g = TopmostAt(items, p);
         return g ? g->GetComponentInParent<Selectable>() : nullptr;
@@ -509,7 +731,7 @@ void UiSystem::LateStep() {
     // The mouse may be captured for play while a look pad is on screen and nothing (a panel,
     // a menu) covers it.
     bool lookReachable = false;
-    for (const auto& [pad, rect] : pads)
+    for (const auto& [pad, rect] : layout.pads)
         lookReachable = lookReachable || ControlAt(TopmostAt(items, {rect.x + rect.width / 2, rect.y + rect.height / 2})) == pad;
     auto& input = m_world.System<InputSystem>();
     if (input.pointerCaptureAllowed() != lookReachable) input.SetPointerCaptureAllowed(lookReachable);
@@ -518,8 +740,9 @@ void UiSystem::LateStep() {
     // not also reach the resume button of the panel it opens.
     std::vector<Ref<Button>> press;
     std::vector<int> keysTaken;
-    for (auto it = hotkeyed.rbegin(); it != hotkeyed.rend(); ++it) {
+    for (auto it = layout.buttons.rbegin(); it != layout.buttons.rend(); ++it) {
         Button* b = it->first;
+        if (b->hotkey == 0) continue;
         auto key = KeyCodeFromInt(b->hotkey);
         if (!key || !input.GetKeyDown(*key) || std::find(keysTaken.begin(), keysTaken.end(), b->hotkey) != keysTaken.end()) continue;
         const Rect& r = it->second;

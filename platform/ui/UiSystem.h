@@ -6,11 +6,20 @@
 // draws the canvases over the 3D picture through Dear ImGui draw lists, then the layers
 // (UiLayer) above them. Headless it keeps hit-testing and widget state; nothing is drawn
 // unless the render system's overlays run.
+//
+// The layout (every visible graphic's screen rectangle, alpha and raycast blocking) is
+// remembered between frames and worked out again only when something it is made of changed.
+// A change of the object tree (World::hierarchyVersion: objects or components added, removed,
+// enabled, activated, re-parented) or of the canvas list walks the canvases again; a change of
+// values only (a rect transform's anchors, pivot, position, size or scale, a canvas group's
+// alpha or raycast switches, a root canvas's settings, the screen size) lays the remembered
+// objects out again. Each read checks those first, so the answer is always a fresh walk's.
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/RectTransform.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,6 +54,13 @@ public:
     };
     // Every visible graphic in draw order.
     std::vector<Item> CollectItems() const;
+    // The same, walked afresh whatever is remembered (for tests and benchmarks of the two).
+    std::vector<Item> WalkItems() const;
+    // How often the remembered layout has been rebuilt since the system was made: walks of the
+    // object tree (after a change of the tree) and passes over the remembered list (after a
+    // change of values only).
+    uint64_t layoutWalks() const { return m_layoutWalks; }
+    uint64_t layoutPasses() const { return m_layoutPasses; }
     // The topmost raycast-target graphic under a screen point, or nullptr.
     Graphic* HitTest(const Vector2& screen) const;
     // The widget a press at this point reaches (the hit graphic's nearest selectable above it,
@@ -76,6 +92,9 @@ public:
 
 private:
     struct Impl;
+    struct Layout;
+    // The remembered layout, walked again first when it is out of date.
+    const Layout& CurrentLayout() const;
     World& m_world;
     std::vector<Canvas*> m_canvases;
     std::vector<UiLayer*> m_layers;
@@ -85,8 +104,11 @@ private:
     PointerTaker m_taker;
     int m_pointerListener = 0;
     int m_lastDrawCommands = 0;
-    std::vector<Item> m_scratchItems;  // LateStep's, kept for its capacity
     std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<Layout> m_layout;
+    mutable uint64_t m_layoutWalks = 0;
+    mutable uint64_t m_layoutPasses = 0;
+    const Screen* m_screen = nullptr;
 };
 
 }  // namespace sky

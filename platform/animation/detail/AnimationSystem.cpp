@@ -18,13 +18,17 @@ void AnimationSystem::Add(Animator* a) {
 void AnimationSystem::Remove(Animator* a) { m_animators.erase(std::remove(m_animators.begin(), m_animators.end(), a), m_animators.end()); }
 
 void AnimationSystem::OnComponentDestroyed(Component& c) {
-    if (auto* a = ComponentCast<Animator>(&c)) Remove(a);
+    if (auto* a = ComponentCast<Animator>(&c)) {
+        Remove(a);
+        std::replace(m_snapshot.begin(), m_snapshot.end(), a, static_cast<Animator*>(nullptr));
+    }
 }
 
 void AnimationSystem::AnimationStep(float deltaTime) {
     m_snapshot.assign(m_animators.begin(), m_animators.end());
-    for (auto& ref : m_snapshot) {
-        Animator* a = ref.Get();
+    // By index: the entries of destroyed animators are cleared while the step runs.
+    for (size_t i = 0; i < m_snapshot.size(); ++i) {
+        Animator* a = m_snapshot[i];
         if (!a || !a->IsAlive() || !a->isActiveAndEnabled()) continue;
         float dt = a->updateMode == AnimatorUpdateMode::UnscaledTime ? m_world.time.unscaledDeltaTime : deltaTime;
         m_world.Guard(a, "Animator", [&] { a->Step(dt); });

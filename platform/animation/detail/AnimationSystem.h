@@ -22,7 +22,9 @@ public:
 private:
     World& m_world;
     std::vector<Animator*> m_animators;
-    std::vector<Ref<Animator>> m_snapshot;
+    // The animators of the step under way, taken at its start: an animation event may add,
+    // remove or destroy animators. A destroyed one is cleared from it at once.
+    std::vector<Animator*> m_snapshot;
 };
 
 }  // namespace sky::detail

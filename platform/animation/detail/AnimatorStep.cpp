@@ -311,7 +311,7 @@ void Animator::Step(float deltaTime) {
     std::vector<Ref<Component>> handlers = std::move(rt.rootMotionHandlers);
     handlers.clear();
     for (const auto& comp : gameObject().components())
-        if (comp.get() != this && comp.get() != &tr) handlers.emplace_back(comp.get());
+        if (comp.get() != this && comp.get() != &tr && comp->mayTakeRootMotion()) handlers.emplace_back(comp.get());
     for (auto& h : handlers) {
         Component* cp = h.Get();
         if (!cp || !cp->IsAlive() || !cp->isActiveAndEnabled()) continue;

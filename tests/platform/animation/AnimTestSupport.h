@@ -24,9 +24,11 @@ public:
     Vector3 rootMotionSeen{0};
 
     bool destroyOnHit = false;
+    Ref<GameObject> destroyOtherOnHit;
     void HitEvent() {
         calls.push_back("HitEvent");
         if (destroyOnHit) world().DestroyImmediate(gameObject());
+        if (GameObject* other = destroyOtherOnHit.Get()) world().DestroyImmediate(*other);
     }
     void Whoosh() { calls.push_back("Whoosh"); }
     void Footstep(int foot) { calls.push_back("Footstep" + std::to_string(foot)); }

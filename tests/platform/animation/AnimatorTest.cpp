@@ -181,6 +181,21 @@ TEST_F(AnimatorFixture, EventThatDestroysTheAnimatorEndsTheStepSafely) {
     EXPECT_EQ(world.Find("Hero"), nullptr);
 }
 
+TEST_F(AnimatorFixture, EventThatDestroysAnotherAnimatorMidStepSkipsItAndStepsTheRest) {
+    Animator& first = Make();
+    AnimProbe* firstProbe = probe;
+    Animator& second = Make();
+    GameObject& secondObject = second.gameObject();
+    Animator& third = Make();
+    AnimProbe* thirdProbe = probe;
+    firstProbe->destroyOtherOnHit.Reset(&secondObject);
+    for (Animator* a : {&first, &second, &third}) a->CrossFadeInFixedTime("Attack", 0);
+    world.Step(45, 1.0f / 60);  // through the hit, which all three reach in the same frame
+    EXPECT_EQ(std::count(firstProbe->calls.begin(), firstProbe->calls.end(), "HitEvent"), 1);
+    EXPECT_EQ(std::count(thirdProbe->calls.begin(), thirdProbe->calls.end(), "HitEvent"), 1);
+    EXPECT_EQ(world.FindObjectsOfType<Animator>().size(), 2u);
+}
+
 TEST_F(AnimatorFixture, OverrideSwapKeepsStateTimeAndParametersAndPlaysTheNewClip) {
     Animator& a = Make();
     a.SetFloat("Forward", 0.3f);

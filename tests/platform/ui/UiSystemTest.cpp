@@ -3,11 +3,15 @@
 #include "UiTestWorld.h"
 #include "platform/control/ControlConsole.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiLayer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
 
 namespace sky {
 namespace {
@@ -144,6 +148,121 @@ TEST_F(ButtonFixture, ConsoleClicksByPathAndListsLabels) {
             EXPECT_EQ(e["rect"], (nlohmann::json{760, 440, 400, 200}));
         }
     EXPECT_TRUE(found) << listing.dump();
+}
+
+// The remembered layout against a fresh walk: a HUD of two canvases with a plain grouping
+// object, a canvas group and nested, scaled elements; each case changes one thing the layout
+// is made of after the layout has been read, and the next read must match a fresh walk.
+struct RememberedLayout : ::testing::Test {
+    test::UiWorld w;
+    UiSystem& ui = w.world.System<UiSystem>();
+    Canvas* back = &w.NewCanvas();
+    Canvas* front = &w.NewCanvas();
+    GameObject* group = nullptr;  // no RectTransform of its own
+    RectTransform* panel = nullptr;
+    RectTransform* icon = nullptr;
+    RectTransform* label = nullptr;
+    RectTransform* badge = nullptr;
+    CanvasGroup* fade = nullptr;
+    Image* iconImage = nullptr;
+
+    void SetUp() override {
+        front->sortingOrder = 1;
+        group = &w.world.CreateGameObject("Group", &back->transform());
+        group->AddComponent<CanvasGroup>()->alpha = 0.5f;
+        panel = &w.Element("Panel", group->transform(), {0.5f, 0.5f}, {0, 0}, {800, 600});
+        panel->gameObject().AddComponent<Image>();
+        fade = panel->gameObject().AddComponent<CanvasGroup>();
+        fade->alpha = 0.8f;
+        icon = &w.Element("Icon", panel->transform(), {0, 1}, {60, -60}, {100, 100});
+        iconImage = icon->gameObject().AddComponent<Image>();
+        icon->gameObject().AddComponent<Button>();
+        label = &w.Element("Label", icon->transform(), {0.5f, 0}, {0, -20}, {200, 40});
+        label->gameObject().AddComponent<Text>()->text = "Play";
+        badge = &w.Element("Badge", front->transform(), {1, 1}, {-100, -100}, {150, 150});
+        badge->gameObject().AddComponent<Image>();
+        badge->transform().SetLocalScale({0.5f, 0.5f, 1});
+    }
+
+    static std::string Describe(const std::vector<UiSystem::Item>& items) {
+        std::ostringstream out;
+        for (const auto& i : items)
+            out << i.graphic->gameObject().name() << " " << i.screenRect.x << "," << i.screenRect.y << " " << i.screenRect.width << "x"
+                << i.screenRect.height << " a" << i.alpha << (i.blocksRaycasts ? " blocks" : " passes") << "\n";
+        return out.str();
+    }
+};
+
+TEST_F(RememberedLayout, EveryChangeOfWhatTheLayoutIsMadeOfIsSeenByTheNextRead) {
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"anchored position", [&] { icon->anchoredPosition = {80, -90}; }},
+        {"size", [&] { panel->sizeDelta = {700, 500}; }},
+        {"anchors", [&] { label->anchorMin = {0, 0}; label->anchorMax = {1, 0}; }},
+        {"pivot", [&] { badge->pivot = {0, 1}; }},
+        {"scale", [&] { panel->transform().SetLocalScale({1.5f, 1.2f, 1}); }},
+        {"panel hidden", [&] { panel->gameObject().SetActive(false); }},
+        {"panel shown", [&] { panel->gameObject().SetActive(true); }},
+        {"plain parent hidden", [&] { group->SetActive(false); }},
+        {"plain parent shown", [&] { group->SetActive(true); }},
+        {"graphic disabled", [&] { iconImage->SetEnabled(false); }},
+        {"graphic enabled", [&] { iconImage->SetEnabled(true); }},
+        {"group alpha", [&] { fade->alpha = 0.3f; }},
+        {"group lets raycasts through", [&] { fade->blocksRaycasts = false; }},
+        {"group ignores its parents", [&] { fade->ignoreParentGroups = true; }},
+        {"group disabled", [&] { fade->SetEnabled(false); }},
+        {"element added", [&] { w.Element("New", panel->transform(), {0, 0}, {10, 10}, {50, 50}).gameObject().AddComponent<Image>(); }},
+        {"graphic added", [&] { group->AddComponent<Image>(); }},
+        {"canvas order", [&] { back->sortingOrder = 2; }},
+        {"reference resolution", [&] { front->referenceResolution = {1280, 1024}; }},
+        {"match mode", [&] { front->screenMatchMode = ScreenMatchMode::Shrink; }},
+        {"screen size", [&] { w.world.System<Screen>().SetSize(1280, 960); }},
+        {"plain parent moved to the front canvas", [&] { group->transform().SetParent(&front->transform(), false); }},
+        {"rect transform destroyed", [&] { w.world.Destroy(*label); }},
+        {"graphic destroyed", [&] { w.world.Destroy(*iconImage); }},
+        {"object destroyed", [&] { w.world.Destroy(badge->gameObject()); }},
+        {"canvas disabled", [&] { front->SetEnabled(false); }},
+        {"canvas enabled", [&] { front->SetEnabled(true); }},
+        {"canvas nested under another", [&] { front->transform().SetParent(&back->transform(), false); }},
+    };
+    ASSERT_EQ(Describe(ui.CollectItems()), Describe(ui.WalkItems()));
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const std::string before = Describe(ui.CollectItems());
+        change();
+        const std::string fresh = Describe(ui.WalkItems());
+        EXPECT_NE(fresh, before) << "the case changes nothing";
+        EXPECT_EQ(Describe(ui.CollectItems()), fresh);
+        w.world.Step(1);  // destroyed objects leave; the layout stays right after the frame too
+        EXPECT_EQ(Describe(ui.CollectItems()), Describe(ui.WalkItems()));
+    }
+}
+
+TEST_F(RememberedLayout, FramesThatChangeNothingDoNotWalkAndHitTestsFollowAChange) {
+    w.world.Step(1);
+    const uint64_t walks = ui.layoutWalks(), passes = ui.layoutPasses();
+    w.world.Step(30);
+    ui.CollectItems();
+    EXPECT_EQ(ui.layoutWalks(), walks);
+    EXPECT_EQ(ui.layoutPasses(), passes);
+    // Writing a value it already has is no change either.
+    icon->anchoredPosition = icon->anchoredPosition;
+    fade->alpha = 0.8f;
+    w.world.Step(1);
+    EXPECT_EQ(ui.layoutWalks(), walks);
+    EXPECT_EQ(ui.layoutPasses(), passes);
+
+    const Rect before = icon->screenRect();
+    const Vector2 centre = before.center();
+    ASSERT_EQ(ui.HitTest(centre), iconImage);
+    icon->anchoredPosition += Vector2(300, 0);
+    EXPECT_EQ(ui.HitTest(centre), panel->GetComponent<Image>());
+    EXPECT_EQ(ui.HitTest(icon->screenRect().center()), iconImage);
+    // A moved rect is laid out again from the remembered list; a changed tree is walked.
+    EXPECT_EQ(ui.layoutWalks(), walks);
+    EXPECT_EQ(ui.layoutPasses(), passes + 1);
+    icon->gameObject().SetActive(false);
+    EXPECT_EQ(ui.HitTest(icon->screenRect().center()), panel->GetComponent<Image>());
+    EXPECT_EQ(ui.layoutWalks(), walks + 1);
 }
 
 TEST(ToggleTest, ClickFlipsAndShowsTheCheckmark) {
