@@ -13,7 +13,25 @@ namespace sky {
 
 namespace {
 
-thread_local std::vector<World*> t_worlds;
+// The worlds alive on this thread, newest last, plus the worlds made current by CurrentScope.
+// The list is reached through a plain pointer so that a World with static storage, destroyed at
+// exit after this thread's thread_local objects, finds an empty list instead of a destroyed one.
+thread_local std::vector<World*>* t_worlds = nullptr;
+
+struct WorldListReaper {
+    ~WorldListReaper() {
+        delete t_worlds;
+        t_worlds = nullptr;
+    }
+};
+
+std::vector<World*>& Worlds() {
+    if (!t_worlds) {
+        thread_local WorldListReaper reaper;
+        t_worlds = new std::vector<World*>();
+    }
+    return *t_worlds;
+}
 
 struct SteadyClock final : Time::Clock {
     double Now() const override {
@@ -25,8 +43,8 @@ const SteadyClock g_steadyClock;
 // Makes a world current for the span of a call into it, so that World::Current() inside its
 // callbacks is that world even when a newer one exists on this thread.
 struct CurrentScope {
-    explicit CurrentScope(World* w) { t_worlds.push_back(w); }
-    ~CurrentScope() { t_worlds.pop_back(); }
+    explicit CurrentScope(World* w) { Worlds().push_back(w); }
+    ~CurrentScope() { Worlds().pop_back(); }
     CurrentScope(const CurrentScope&) = delete;
     CurrentScope& operator=(const CurrentScope&) = delete;
 };
@@ -51,7 +69,7 @@ std::vector<Ref<Component>> SnapshotComponents(const GameObject& go) {
 
 }  // namespace
 
-World* World::Current() { return t_worlds.empty() ? nullptr : t_worlds.back(); }
+World* World::Current() { return t_worlds && !t_worlds->empty() ? t_worlds->back() : nullptr; }
 
 size_t detail::NewSystemSlot() {
     static std::atomic<size_t> next{0};
@@ -60,7 +78,7 @@ size_t detail::NewSystemSlot() {
 
 World::World(WorldOptions options) : m_options(std::move(options)), m_assets(m_options.contentRoot) {
     m_previous = Current();
-    t_worlds.push_back(this);
+    Worlds().push_back(this);
     random.Seed(m_options.seed);
     m_console.SetEcho(m_options.echoConsole);
     time.clock = &g_steadyClock;
@@ -113,8 +131,10 @@ World::~World() {
         m_systemTable.clear();
         m_settings.reset();
     }
-    auto it = std::find(t_worlds.rbegin(), t_worlds.rend(), this);
-    if (it != t_worlds.rend()) t_worlds.erase(std::next(it).base());
+    if (t_worlds) {
+        auto it = std::find(t_worlds->rbegin(), t_worlds->rend(), this);
+        if (it != t_worlds->rend()) t_worlds->erase(std::next(it).base());
+    }
 }
 
 bool World::IsTransform(const Component& c) { return c.m_gameObject && &c.m_gameObject->transform() == &c; }

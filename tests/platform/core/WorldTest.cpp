@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace sky {
 namespace {
 
@@ -222,6 +224,18 @@ TEST(WorldCurrent, IsPerThreadStack) {
         EXPECT_EQ(World::Current(), &a);
     }
     EXPECT_EQ(World::Current(), nullptr);
+}
+
+// A world kept in a function-local static outlives the thread's own thread_local objects: it is
+// destroyed at exit after them, and must not touch the thread's list of worlds by then.
+TEST(WorldCurrentDeathTest, AStaticWorldIsDestroyedCleanlyAtExit) {
+    EXPECT_EXIT(
+        {
+            static World kept;
+            kept.CreateGameObject("survivor");
+            std::exit(World::Current() == &kept ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
