@@ -132,10 +132,8 @@ struct CityWorld {
 };
 
 CityWorld& SharedCity() {
-    // Never destroyed: a World must go before its thread's thread-locals, and a static's
-    // destructor runs after them.
-    static CityWorld* const city = new CityWorld;
-    return *city;
+    static CityWorld city;
+    return city;
 }
 
 // Kept for comparison with earlier figures; BM_CityWalkers below is the like-for-like measure.
