@@ -51,7 +51,8 @@ struct City {
                 b.AddComponent<BoxCollider>()->SetSize({12, h, 12});
             }
         queries.Scatter(rng, half);
-        queries.physics->SyncTransforms();
+        // Still long enough for the grid that rays without a hit take static colliders from.
+        for (uint64_t i = 0; i <= PhysicsWorld::Impl::kQuietSyncs; ++i) queries.physics->SyncTransforms();
     }
 };
 
@@ -190,6 +191,34 @@ void ContactDispatch(benchmark::State& state) {
     state.counters["deliver_us"] = deliver / steps * 1e6;
 }
 
+// Look-ahead rays, a traffic car's: 6 m, level, half a metre above the street, asked only
+// whether they hit. The overload without a hit takes static colliders from its grid; the one
+// with a hit walks Bullet's broadphase tree (what both did before the grid).
+constexpr float kLookAhead = 6;
+std::pair<Vector3, Vector3> LookAheadRay(const QueryBatch& q, size_t i) {
+    const auto& r = q.rays[i % q.rays.size()];
+    Vector3 dir{r.second.x, 0, r.second.z};
+    if (glm::length2(dir) < 1e-6f) dir = Vec3::Forward;
+    return {Vector3(r.first.x, 0.5f, r.first.z), Vec::Normalized(dir)};
+}
+int LookAheadWithoutHit(QueryBatch& q, size_t from, size_t n) {
+    int hits = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [origin, dir] = LookAheadRay(q, from + i);
+        hits += q.physics->Raycast(origin, dir, kLookAhead);
+    }
+    return hits;
+}
+int LookAheadWithHit(QueryBatch& q, size_t from, size_t n) {
+    int hits = 0;
+    RaycastHit hit;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [origin, dir] = LookAheadRay(q, from + i);
+        hits += q.physics->Raycast(origin, dir, hit, kLookAhead);
+    }
+    return hits;
+}
+
 BENCHMARK(SyncPerFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ContactDispatch)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RunQueries<TheCity, OurRays>)->Name("Raycast/ours");
@@ -199,6 +228,9 @@ BENCHMARK(QueryRatio<CityOf<23>, OurRays, RawRays>)->Name("RaycastRatio/530_coll
 BENCHMARK(QueryRatio<CityOf<90>, OurRays, RawRays>)->Name("RaycastRatio/8101_colliders");
 // The harness itself: raw against raw must read 1.00.
 BENCHMARK(QueryRatio<TheCity, RawRays, RawRays>)->Name("RaycastRatio/raw_vs_raw");
+BENCHMARK(QueryRatio<CityOf<23>, LookAheadWithoutHit, LookAheadWithHit>)->Name("LookAheadRatio/530_colliders");
+BENCHMARK(QueryRatio<TheCity, LookAheadWithoutHit, LookAheadWithHit>)->Name("LookAheadRatio/2026_colliders");
+BENCHMARK(QueryRatio<CityOf<90>, LookAheadWithoutHit, LookAheadWithHit>)->Name("LookAheadRatio/8101_colliders");
 BENCHMARK(RunQueries<TheCity, OurOverlaps>)->Name("OverlapSphere/ours");
 BENCHMARK(RunQueries<TheCity, RawOverlaps>)->Name("OverlapSphere/bullet");
 BENCHMARK(QueryRatio<TheCity, OurOverlaps, RawOverlaps>)->Name("OverlapSphereRatio");
