@@ -111,7 +111,8 @@ void AddKerbedSlab(sky::TriangleMesh& mesh, const city::Rect& r, float height, f
 
 sky::BoxCollider& AddBox(sky::GameObject& go, Vector3 centre, Vector3 size) {
     auto* box = go.AddComponent<sky::BoxCollider>();
-    box->SetCenter(centre);
+    // One setter applies both fields: each application rebuilds the box's Bullet object.
+    box->center = centre;
     box->SetSize(size);
     return *box;
 }
