@@ -169,9 +169,16 @@ bool CityBuilder::Build() {
         w.console().Error(m_error);
         return false;
     }
-    // Anchored objects that woke before the city place themselves now.
+    // Anchored objects that woke before the city place themselves now, in the city each would
+    // find (the first built one), looked up once rather than by a scan of the scenes per anchor.
+    const CityBuilder* first = nullptr;
+    for (const CityBuilder* b : w.FindObjectsOfType<CityBuilder>(true))
+        if (b->built()) {
+            first = b;
+            break;
+        }
     for (CityAnchor* a : w.FindObjectsOfType<CityAnchor>(true))
-        if (!a->placed()) a->Place();
+        if (!a->placed()) a->Place(*first);
     return true;
 }
 
