@@ -306,11 +306,26 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     }
     const btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
     const btVector3 delta = to - from;
+    // The ray as Bullet's broadphase holds it, to test each object's broadphase bounds exactly
+    // as its tree walk does: a mesh's ray test can report a hit a hair outside the mesh's
+    // bounds, which the walk never reaches, so a looser test could answer differently.
+    btVector3 rayDir = delta;
+    rayDir.normalize();
+    const btVector3 inverse(rayDir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / rayDir[0],
+                            rayDir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / rayDir[1],
+                            rayDir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / rayDir[2]);
+    const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    const btScalar lambdaMax = rayDir.dot(delta);
     // As Bullet's broadphase does for each object whose bounds the ray crosses.
     auto test = [&](const btCollisionObject* object) {
         auto* o = const_cast<btCollisionObject*>(object);
         btBroadphaseProxy* h = o->getBroadphaseHandle();
-        if (!h || !cb.needsCollision(h)) return false;
+        if (!h) return false;
+        const btDbvtVolume& leaf = static_cast<btDbvtProxy*>(h)->leaf->volume;
+        btVector3 bounds[2] = {leaf.Mins(), leaf.Maxs()};
+        btScalar tmin = 1;
+        if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) return false;
+        if (!cb.needsCollision(h)) return false;
         btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(), cb);
         return cb.Best() != nullptr;
     };

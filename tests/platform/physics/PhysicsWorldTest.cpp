@@ -2,6 +2,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include "PhysicsTestWorld.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 
 #include <functional>
@@ -122,6 +123,24 @@ TEST_F(QueryTest, RaycastWithoutAHitFollowsWhatChanges) {
     }
     // A ray too long for the grid's few cells still finds the row of targets.
     EXPECT_TRUE(physics->Raycast({0, 0, -200}, {0, 0, 1}, 400));
+}
+
+// A mesh's ray test reports hits a hair outside the mesh's bounds, where Bullet's broadphase
+// never looks: rays along a roof's edge answer as the overload with a hit does.
+TEST_F(QueryTest, RaycastWithoutAHitKeepsToTheBoundsOfMeshes) {
+    auto roof = std::make_shared<TriangleMesh>();
+    // A 20 x 30 m roof at y = 22 facing up, its edge at x = 70.
+    roof->vertices = {{50, 22, -15}, {50, 22, 15}, {70, 22, 15}, {70, 22, -15}};
+    roof->indices = {0, 1, 2, 0, 2, 3};
+    Object("Roof").AddComponent<MeshCollider>()->SetMesh(roof);
+    Steps(40);
+    for (float x : {69.999f, 70.0f, 70.0005f, 70.001f, 70.002f})
+        for (float z : {-4.609f, -0.598f, 0.0f, 7.5f}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " z " << z);
+            RaycastHit hit;
+            const bool withHit = physics->Raycast({x, 22.5f, z}, {0, -1, 0}, hit, 2.5f);
+            EXPECT_EQ(physics->Raycast({x, 22.5f, z}, {0, -1, 0}, 2.5f), withHit);
+        }
 }
 
 // A hit kept in a field and reused for the next cast (a ground probe's) never names what the
