@@ -329,20 +329,18 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
         btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(), cb);
         return cb.Best() != nullptr;
     };
-    auto crosses = [&](const btCollisionObject* o) {
-        const btBroadphaseProxy* h = o->getBroadphaseHandle();
-        return h && StaticGrid::SegmentMeetsBox(from, delta, h->m_aabbMin, h->m_aabbMax);
-    };
     bool found = false;
     if (!grid->Visit(from, to, found, [&](const StaticGrid::Item& it) { return test(it.object); })) {
         im.dynamics->rayTest(from, to, cb);
         return cb.Best() != nullptr;
     }
     if (found) return true;
+    // Moving objects' broadphase leaves are fattened beyond their bounds, and a mesh's ray test
+    // reaches a little past its bounds: only the leaf test decides for them.
     for (const auto& b : im.bodies)
-        if (b->inWorld && crosses(b->body.get()) && test(b->body.get())) return true;
+        if (b->inWorld && test(b->body.get())) return true;
     for (const ColliderProxy* p : im.movingStandalone)
-        if (crosses(p->object.get()) && test(p->object.get())) return true;
+        if (test(p->object.get())) return true;
     return false;
 }
 
