@@ -1,6 +1,7 @@
 // Physics costs: ray casts and sphere overlaps against a city of about 2,000 static boxes,
 // through our layer and through raw Bullet on the same world (the *Ratio benchmarks time both
-// in one loop and report ours / raw), and one step with 200 dynamic bodies.
+// in one loop and report ours / raw), Bullet's per-step passes over the world's objects, and one
+// step with 200 dynamic bodies.
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
@@ -11,8 +12,10 @@
 #include "platform/physics/detail/PhysicsWorldImpl.h"
 #include "platform/reflect/Registry.h"
 
+#include "bench/detail/PairedTimes.h"
 #include "bench/detail/QueryBatch.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,7 +54,8 @@ struct City {
                 b.AddComponent<BoxCollider>()->SetSize({12, h, 12});
             }
         queries.Scatter(rng, half);
-        queries.physics->SyncTransforms();
+        // Still long enough for the grid that rays without a hit take static colliders from.
+        for (uint64_t i = 0; i <= PhysicsWorld::Impl::kQuietSyncs; ++i) queries.physics->SyncTransforms();
     }
 };
 
@@ -141,6 +145,59 @@ void SyncPerFrame(benchmark::State& state) {
     state.counters["ratio"] = dirty / full;
 }
 
+// Bullet's per-step passes over the world's objects ------------------------------------------------
+// Refreshing awake objects' bounds and numbering simulation islands for N static boxes, one
+// falling ball and 16 kinematic boxes: through our dynamics world (bodies and moving objects
+// only) and through Bullet's own implementations of the same passes (every collision object),
+// alternated on the same world; same_tags checks both number the islands alike.
+void PerStepPasses(benchmark::State& state) {
+    StaticField f(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 16; ++i) {
+        auto& car = f.world->CreateGameObject("Car");
+        car.transform().SetPosition({static_cast<float>(i) * 6.0f, 3, -10});
+        car.AddComponent<BoxCollider>()->SetSize({2, 1.5f, 4.5f});
+        car.AddComponent<Rigidbody>()->SetIsKinematic(true);
+    }
+    for (int i = 0; i < 5; ++i) f.physics->Simulate(0.02f);
+    btDiscreteDynamicsWorld& w = *f.physics->impl().dynamics;
+    btSimulationIslandManager& islands = *w.getSimulationIslandManager();
+    btDispatcher* dispatcher = w.getDispatcher();
+    auto ours = [&] {
+        w.updateAabbs();
+        islands.updateActivationState(&w, dispatcher);
+        islands.storeIslandActivationState(&w);
+    };
+    auto stock = [&] {
+        w.btCollisionWorld::updateAabbs();
+        islands.btSimulationIslandManager::updateActivationState(&w, dispatcher);
+        islands.btSimulationIslandManager::storeIslandActivationState(&w);
+    };
+    auto tags = [&] {
+        std::vector<int> t;
+        for (int i = 0; i < w.getNumCollisionObjects(); ++i)
+            if (!w.getCollisionObjectArray()[i]->isStaticObject()) t.push_back(w.getCollisionObjectArray()[i]->getIslandTag());
+        return t;
+    };
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{}, stockTime{};
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        oursFirst ? ours() : stock();
+        const auto t1 = Clock::now();
+        oursFirst ? stock() : ours();
+        const auto t2 = Clock::now();
+        (oursFirst ? oursTime : stockTime) += t1 - t0;
+        (oursFirst ? stockTime : oursTime) += t2 - t1;
+        oursFirst = !oursFirst;
+    }
+    ReportPair(state, "ours", oursTime, "bullet", stockTime);
+    ours();
+    const std::vector<int> a = tags();
+    stock();
+    state.counters["same_tags"] = a == tags();
+}
+
 // Contact dispatch -------------------------------------------------------------------------------
 // N boxes resting on the ground, each object with a listener for contact stays and three
 // components that implement no callback: the cost of collecting and delivering one step's
@@ -190,7 +247,36 @@ void ContactDispatch(benchmark::State& state) {
     state.counters["deliver_us"] = deliver / steps * 1e6;
 }
 
+// Look-ahead rays, a traffic car's: 6 m, level, half a metre above the street, asked only
+// whether they hit. The overload without a hit takes static colliders from its grid; the one
+// with a hit walks Bullet's broadphase tree (what both did before the grid).
+constexpr float kLookAhead = 6;
+std::pair<Vector3, Vector3> LookAheadRay(const QueryBatch& q, size_t i) {
+    const auto& r = q.rays[i % q.rays.size()];
+    Vector3 dir{r.second.x, 0, r.second.z};
+    if (glm::length2(dir) < 1e-6f) dir = Vec3::Forward;
+    return {Vector3(r.first.x, 0.5f, r.first.z), Vec::Normalized(dir)};
+}
+int LookAheadWithoutHit(QueryBatch& q, size_t from, size_t n) {
+    int hits = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [origin, dir] = LookAheadRay(q, from + i);
+        hits += q.physics->Raycast(origin, dir, kLookAhead);
+    }
+    return hits;
+}
+int LookAheadWithHit(QueryBatch& q, size_t from, size_t n) {
+    int hits = 0;
+    RaycastHit hit;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [origin, dir] = LookAheadRay(q, from + i);
+        hits += q.physics->Raycast(origin, dir, hit, kLookAhead);
+    }
+    return hits;
+}
+
 BENCHMARK(SyncPerFrame)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PerStepPasses)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ContactDispatch)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RunQueries<TheCity, OurRays>)->Name("Raycast/ours");
 BENCHMARK(RunQueries<TheCity, RawRays>)->Name("Raycast/bullet");
@@ -199,6 +285,9 @@ BENCHMARK(QueryRatio<CityOf<23>, OurRays, RawRays>)->Name("RaycastRatio/530_coll
 BENCHMARK(QueryRatio<CityOf<90>, OurRays, RawRays>)->Name("RaycastRatio/8101_colliders");
 // The harness itself: raw against raw must read 1.00.
 BENCHMARK(QueryRatio<TheCity, RawRays, RawRays>)->Name("RaycastRatio/raw_vs_raw");
+BENCHMARK(QueryRatio<CityOf<23>, LookAheadWithoutHit, LookAheadWithHit>)->Name("LookAheadRatio/530_colliders");
+BENCHMARK(QueryRatio<TheCity, LookAheadWithoutHit, LookAheadWithHit>)->Name("LookAheadRatio/2026_colliders");
+BENCHMARK(QueryRatio<CityOf<90>, LookAheadWithoutHit, LookAheadWithHit>)->Name("LookAheadRatio/8101_colliders");
 BENCHMARK(RunQueries<TheCity, OurOverlaps>)->Name("OverlapSphere/ours");
 BENCHMARK(RunQueries<TheCity, RawOverlaps>)->Name("OverlapSphere/bullet");
 BENCHMARK(QueryRatio<TheCity, OurOverlaps, RawOverlaps>)->Name("OverlapSphereRatio");

@@ -31,8 +31,11 @@ std::vector<std::string> CityAnchorNames(sky::World& world) {
 
 bool CityAnchor::Place() {
     CityBuilder* city = BuiltCity(world());
-    if (!city) return false;
-    auto pose = city->FindAnchor(anchor);
+    return city && Place(*city);
+}
+
+bool CityAnchor::Place(const CityBuilder& city) {
+    auto pose = city.FindAnchor(anchor);
     if (!pose) {
         world().console().Error("CityAnchor on '" + gameObject().name() + "': the city has no anchor \"" + anchor + "\"");
         m_placed = true;  // reported once; the object keeps its place

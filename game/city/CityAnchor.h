@@ -22,6 +22,8 @@ template <class T> class TypeBuilder;
 
 namespace skyline {
 
+class CityBuilder;
+
 struct CityAnchorPose {
     sky::Vector3 position{0, 0, 0};
     float heading = 0;  // degrees clockwise from north (+z), the engine's yaw
@@ -42,6 +44,8 @@ public:
     // Moves the object to its anchor now; false (and an error logged) when the city has no
     // such anchor or is not built yet.
     bool Place();
+    // The same in a given built city (the one Place would find), for a caller placing many.
+    bool Place(const CityBuilder& city);
     bool placed() const { return m_placed; }
 
     void Awake() override;

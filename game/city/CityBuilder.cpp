@@ -111,7 +111,8 @@ void AddKerbedSlab(sky::TriangleMesh& mesh, const city::Rect& r, float height, f
 
 sky::BoxCollider& AddBox(sky::GameObject& go, Vector3 centre, Vector3 size) {
     auto* box = go.AddComponent<sky::BoxCollider>();
-    box->SetCenter(centre);
+    // One setter applies both fields: each application rebuilds the box's Bullet object.
+    box->center = centre;
     box->SetSize(size);
     return *box;
 }
@@ -168,9 +169,16 @@ bool CityBuilder::Build() {
         w.console().Error(m_error);
         return false;
     }
-    // Anchored objects that woke before the city place themselves now.
+    // Anchored objects that woke before the city place themselves now, in the city each would
+    // find (the first built one), looked up once rather than by a scan of the scenes per anchor.
+    const CityBuilder* first = nullptr;
+    for (const CityBuilder* b : w.FindObjectsOfType<CityBuilder>(true))
+        if (b->built()) {
+            first = b;
+            break;
+        }
     for (CityAnchor* a : w.FindObjectsOfType<CityAnchor>(true))
-        if (!a->placed()) a->Place();
+        if (!a->placed()) a->Place(*first);
     return true;
 }
 

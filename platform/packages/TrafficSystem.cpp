@@ -41,11 +41,10 @@ void TrafficCar::Drive(float dt) {
 #ifdef SKY_HAS_PHYSICS
     // Anything solid ahead (another car, the player) makes the car brake.
     if (Vec::SqrMagnitude(to) > 1e-6f) {
-        RaycastHit hit;
         const Vector3 ahead = transform().forward();
-        m_blocked = world().System<PhysicsWorld>().Raycast(here + Vector3(0, 0.5f, 0) + ahead * 2.5f, ahead, hit,
-                                                           brakingDistance, LayerMask::DefaultRaycastLayers(),
-                                                           QueryTriggerInteraction::Ignore);
+        if (!m_physics) m_physics = &world().System<PhysicsWorld>();
+        m_blocked = m_physics->Raycast(here + Vector3(0, 0.5f, 0) + ahead * 2.5f, ahead, brakingDistance,
+                                       LayerMask::DefaultRaycastLayers(), QueryTriggerInteraction::Ignore);
     }
 #endif
     const float wanted = m_blocked ? 0.0f : l->speedLimit;

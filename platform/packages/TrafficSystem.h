@@ -13,6 +13,7 @@
 namespace sky {
 
 template <class T> class TypeBuilder;
+class PhysicsWorld;
 
 class TrafficLane : public Component {
 public:
@@ -46,6 +47,9 @@ public:
 
 private:
     bool m_blocked = false;
+    // The world's physics, looked up once: a car asks it every step, and it lives as long as
+    // the world.
+    PhysicsWorld* m_physics = nullptr;
 };
 
 class TrafficSystem : public Component {

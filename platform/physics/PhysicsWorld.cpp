@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/detail/DynamicsWorld.h"
 #include "platform/physics/detail/PhysicsWorldImpl.h"
 
 #include <algorithm>
@@ -216,7 +217,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.world()) {
     dispatcher = std::make_unique<Dispatcher>(config.get(), this);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(), bodies,
+                                               movingStandalone);
     dynamics->setGravity(ToBt(gravity));
     // Static colliders are refreshed one by one when they move; don't recompute every box
     // of the city each step.

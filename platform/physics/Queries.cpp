@@ -274,10 +274,74 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     return true;
 }
 
+StaticGrid* PhysicsWorld::Impl::CurrentStaticGrid() {
+    if (staticGridValid) return &staticGrid;
+    if (syncCount - staticChangedAt < kQuietSyncs) return nullptr;
+    std::vector<StaticGrid::Item> items;
+    for (const auto& c : colliders)
+        if (c->object && c->addedStatic && c->movingIndex == ColliderProxy::kNotHot)
+            if (const btBroadphaseProxy* h = c->object->getBroadphaseHandle()) items.push_back({c->object.get(), h->m_aabbMin, h->m_aabbMax});
+    staticGrid.Build(std::move(items));
+    staticGridValid = true;
+    return &staticGrid;
+}
+
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask layerMask,
                            QueryTriggerInteraction triggers) {
-    RaycastHit hit;
-    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+    // Whether anything is hit does not depend on the order candidates are tested in (a hit
+    // refused for starting inside its collider is refused whenever it comes), so this answers
+    // as the overload with a hit does, stopping at the first accepted hit.
+    if (!CheckDirection("Raycast", origin, direction, maxDistance)) return false;
+    Impl& im = *m_impl;
+    im.EnsureSynced();
+    Vector3 dir = glm::normalize(direction);
+    float length = std::min(maxDistance, im.RayLengthLimit(origin));
+    if (length <= 0) return false;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    ClosestRay cb({layerMask, im.ReportsTriggers(triggers)}, origin);
+    StaticGrid* grid = im.CurrentStaticGrid();
+    if (!grid) {
+        im.dynamics->rayTest(from, to, cb);
+        return cb.Best() != nullptr;
+    }
+    const btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+    const btVector3 delta = to - from;
+    // The ray as Bullet's broadphase holds it, to test each object's broadphase bounds exactly
+    // as its tree walk does: a mesh's ray test can report a hit a hair outside the mesh's
+    // bounds, which the walk never reaches, so a looser test could answer differently.
+    btVector3 rayDir = delta;
+    rayDir.normalize();
+    const btVector3 inverse(rayDir[0] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / rayDir[0],
+                            rayDir[1] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / rayDir[1],
+                            rayDir[2] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / rayDir[2]);
+    const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    const btScalar lambdaMax = rayDir.dot(delta);
+    // As Bullet's broadphase does for each object whose bounds the ray crosses.
+    auto test = [&](const btCollisionObject* object) {
+        auto* o = const_cast<btCollisionObject*>(object);
+        btBroadphaseProxy* h = o->getBroadphaseHandle();
+        if (!h) return false;
+        const btDbvtVolume& leaf = static_cast<btDbvtProxy*>(h)->leaf->volume;
+        btVector3 bounds[2] = {leaf.Mins(), leaf.Maxs()};
+        btScalar tmin = 1;
+        if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) return false;
+        if (!cb.needsCollision(h)) return false;
+        btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+        return cb.Best() != nullptr;
+    };
+    bool found = false;
+    if (!grid->Visit(from, to, found, [&](const StaticGrid::Item& it) { return test(it.object); })) {
+        im.dynamics->rayTest(from, to, cb);
+        return cb.Best() != nullptr;
+    }
+    if (found) return true;
+    // Moving objects' broadphase leaves are fattened beyond their bounds, and a mesh's ray test
+    // reaches a little past its bounds: only the leaf test decides for them.
+    for (const auto& b : im.bodies)
+        if (b->inWorld && test(b->body.get())) return true;
+    for (const ColliderProxy* p : im.movingStandalone)
+        if (test(p->object.get())) return true;
+    return false;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

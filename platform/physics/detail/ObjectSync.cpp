@@ -337,12 +337,28 @@ void PhysicsWorld::Impl::AddStandalone(ColliderProxy& p) {
     // Static objects sleep so Bullet neither refreshes their bounds nor pairs them with other
     // sleepers; objects that move with a body or a controller stay awake.
     p.object->forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    p.addedStatic = isStatic;
+    if (isStatic) StaticObjectChanged();
+    else AddMoving(p);
+}
+
+void PhysicsWorld::Impl::AddMoving(ColliderProxy& p) {
+    p.movingIndex = movingStandalone.size();
+    movingStandalone.push_back(&p);
 }
 
 void PhysicsWorld::Impl::RemoveStandalone(ColliderProxy& p) {
     if (!p.object) return;
     dynamics->removeCollisionObject(p.object.get());
     p.object.reset();
+    // The grid may hold it, moved or not.
+    if (p.addedStatic) StaticObjectChanged();
+    p.addedStatic = false;
+    if (p.movingIndex == ColliderProxy::kNotHot) return;
+    movingStandalone[p.movingIndex] = movingStandalone.back();
+    movingStandalone[p.movingIndex]->movingIndex = p.movingIndex;
+    movingStandalone.pop_back();
+    p.movingIndex = ColliderProxy::kNotHot;
 }
 
 void PhysicsWorld::Impl::PlaceStandalone(ColliderProxy& p, bool force) {
@@ -360,7 +376,10 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderProxy& p, bool force) {
     btTransform pose = PoseOf(ws);
     p.object->setWorldTransform(pose);
     p.object->setInterpolationWorldTransform(pose);
-    if (p.object->getBroadphaseHandle()) dynamics->updateSingleAabb(p.object.get());
+    if (p.object->getBroadphaseHandle()) {
+        dynamics->updateSingleAabb(p.object.get());
+        if (p.movingIndex == ColliderProxy::kNotHot) AddMoving(p);
+    }
     p.poseVersion = version;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/detail/Bullet.h"
 #include "platform/physics/detail/ShapeMath.h"
+#include "platform/physics/detail/StaticGrid.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,10 @@ struct ColliderProxy {
     uint64_t warmUntil = 0;         // checked every sync until this sync count
     Transform* watched = nullptr;   // the transform it watches while cold
     bool queued = false;            // in Impl::queuedColliders
+    // Ray bookkeeping (see Impl::staticGrid): static when added, and where it is in
+    // Impl::movingStandalone (a static one joins it the first time it moves).
+    bool addedStatic = false;
+    size_t movingIndex = kNotHot;
 
     bool standalone() const { return object != nullptr; }
     btCollisionShape* bulletShape() const { return scaledMesh ? scaledMesh.get() : shape.get(); }
@@ -220,6 +225,27 @@ struct PhysicsWorld::Impl {
     std::vector<Transform*> walkStack;  // scratch of OnTransformChanged
     uint64_t syncCount = 0;
     float fixedDt = 0.02f;
+
+    // Rays that only ask whether they hit take the standalone objects that never moved from a
+    // grid (see StaticGrid) and test the rest, every body and every standalone object that
+    // moves, one by one. A static collider that moves (an enemy without a body walking, a
+    // spinning pickup) joins the moving list the first time and stays there; adding or
+    // removing a static one leaves the grid unbuilt until kQuietSyncs syncs have passed
+    // without another, rays going through Bullet's broadphase meanwhile, so a scene being
+    // loaded costs one rebuild.
+    static constexpr uint64_t kQuietSyncs = 30;
+    detail::StaticGrid staticGrid;
+    bool staticGridValid = false;
+    uint64_t staticChangedAt = 0;  // syncCount when a static object was last added or removed
+    std::vector<detail::ColliderProxy*> movingStandalone;
+    void StaticObjectChanged() {
+        staticGridValid = false;
+        staticChangedAt = syncCount;
+    }
+    void AddMoving(detail::ColliderProxy& p);
+    // The grid, built now if it is out of date and the static objects have been quiet long
+    // enough; nullptr otherwise.
+    detail::StaticGrid* CurrentStaticGrid();
 
     btSphereShape querySphere{0.5f};
     btCollisionObject queryObject;

@@ -2,7 +2,10 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include "PhysicsTestWorld.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
+
+#include <functional>
 
 namespace sky::test {
 namespace {
@@ -58,6 +61,11 @@ TEST_F(QueryTest, RaycastReportsTheFirstAcceptedHit) {
         RaycastHit hit;
         bool found = physics->Raycast(c.origin, c.direction, hit, c.maxDistance, LayerMask(c.mask), c.triggers);
         ASSERT_EQ(found, c.expected != nullptr);
+        // The overload without a hit answers the same, while the world is new (through
+        // Bullet's broadphase) and once it has been still for a while (through its own grid).
+        EXPECT_EQ(physics->Raycast(c.origin, c.direction, c.maxDistance, LayerMask(c.mask), c.triggers), found);
+        Steps(40);
+        EXPECT_EQ(physics->Raycast(c.origin, c.direction, c.maxDistance, LayerMask(c.mask), c.triggers), found);
         if (!found) {
             EXPECT_FALSE(hit.collider);
             continue;
@@ -70,6 +78,69 @@ TEST_F(QueryTest, RaycastReportsTheFirstAcceptedHit) {
         EXPECT_EQ(hit.rigidbody(), nullptr);
     }
     EXPECT_EQ(CountErrors(world->console()), 0);
+}
+
+// A ray that only asks whether it hits sees what moved, appeared or went since the world last
+// stood still: static colliders moved by their transforms, bodies, character controllers and
+// colliders added or destroyed.
+TEST_F(QueryTest, RaycastWithoutAHitFollowsWhatChanges) {
+    const Vector3 down{0, -1, 0};
+    auto blocked = [&](float x) { return physics->Raycast({x, 10, -5}, down, 20); };
+    BoxCollider& pillar = Box("Pillar", {-6, 0, -5}, {1, 1, 1});
+    GameObject& kinematic = Object("Lift", {30, 0, -5});
+    kinematic.AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+    kinematic.AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject& walker = Object("Walker", {40, 0, -5});
+    walker.AddComponent<CharacterController>();
+    Steps(40);
+    ASSERT_TRUE(blocked(-6));
+    ASSERT_FALSE(blocked(6));
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        float x;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"a static collider moved away is gone from its old place", [&] { pillar.transform().SetPosition({6, 0, -5}); }, -6, false},
+        {"and found at its new one", [] {}, 6, true},
+        {"a kinematic body moved in", [&] { kinematic.transform().SetPosition({12, 0, -5}); }, 12, true},
+        {"a character controller moved in", [&] { walker.transform().SetPosition({18, 0, -5}); }, 18, true},
+        {"a collider added", [&] { Box("Late", {24, 0, -5}, {1, 1, 1}); }, 24, true},
+        {"a collider destroyed", [&] { world->Destroy(pillar.gameObject()); }, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        Steps(1);
+        EXPECT_EQ(blocked(c.x), c.hit);
+        RaycastHit hit;
+        EXPECT_EQ(physics->Raycast({c.x, 10, -5}, down, hit, 20), c.hit);
+        // Still after the world has been quiet long enough to rebuild what it keeps.
+        Steps(40);
+        EXPECT_EQ(blocked(c.x), c.hit);
+    }
+    // A ray too long for the grid's few cells still finds the row of targets.
+    EXPECT_TRUE(physics->Raycast({0, 0, -200}, {0, 0, 1}, 400));
+}
+
+// A mesh's ray test reports hits a hair outside the mesh's bounds, where Bullet's broadphase
+// never looks: rays along a roof's edge answer as the overload with a hit does.
+TEST_F(QueryTest, RaycastWithoutAHitKeepsToTheBoundsOfMeshes) {
+    auto roof = std::make_shared<TriangleMesh>();
+    // A 20 x 30 m roof at y = 22 facing up, its edge at x = 70.
+    roof->vertices = {{50, 22, -15}, {50, 22, 15}, {70, 22, 15}, {70, 22, -15}};
+    roof->indices = {0, 1, 2, 0, 2, 3};
+    Object("Roof").AddComponent<MeshCollider>()->SetMesh(roof);
+    Steps(40);
+    for (float x : {69.999f, 70.0f, 70.0005f, 70.001f, 70.002f})
+        for (float z : {-4.609f, -0.598f, 0.0f, 7.5f}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " z " << z);
+            RaycastHit hit;
+            const bool withHit = physics->Raycast({x, 22.5f, z}, {0, -1, 0}, hit, 2.5f);
+            EXPECT_EQ(physics->Raycast({x, 22.5f, z}, {0, -1, 0}, 2.5f), withHit);
+        }
 }
 
 // A hit kept in a field and reused for the next cast (a ground probe's) never names what the

@@ -104,6 +104,8 @@ TEST_F(PhysicsTest, MovePositionOfAKinematicBodyPushesDynamicBodies) {
     }
     EXPECT_NEAR(pusher.transform().position().x, 1.0f, 1e-4f);
     EXPECT_GT(ball.transform().position().x, 1.4f);
+    // Pushed by the move's velocity (2.5 m/s), not only shoved out of the box.
+    EXPECT_GT(ball.velocity().x, 2.0f);
 }
 
 TEST_F(PhysicsTest, BadMassAndBadVectorsAreRefusedOnce) {
