@@ -76,7 +76,7 @@ function(sky_pch_host name)
   sky_compile_options(${name})
 endfunction()
 
-# Warnings, sanitizers, the include root and the shared precompiled header for one of our
+# Warnings, sanitizers and the shared precompiled header for one of our
 # targets. Call it after linking the target, so a test target is told by its GoogleTest link.
 function(sky_target_defaults target)
   sky_compile_options(${target})
