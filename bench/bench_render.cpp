@@ -1,5 +1,6 @@
 // CPU cost of building and submitting one frame: 2,000 boxes, 20 articulated figures and a full
 // HUD, through the null renderer (which counts the draw calls the OpenGL renderer would make).
+#include "bench/detail/UiElement.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/packages/PackagesModule.h"
@@ -56,12 +57,7 @@ struct City {
     }
 
     RectTransform& Element(Transform& parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-        GameObject& go = world.CreateGameObject("E", &parent);
-        auto* rt = go.AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = anchor;
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
-        return *rt;
+        return bench::AddUiElement(world, parent, anchor, pos, size, "E");
     }
 
     void BuildHud() {

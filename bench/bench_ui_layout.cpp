@@ -7,6 +7,7 @@
 // shows and hides an element before every read (the remembered layout walks again then).
 // Alternated in one loop; "ratio" is remembered / walked.
 #include "bench/detail/PairedTimes.h"
+#include "bench/detail/UiElement.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
@@ -50,12 +51,7 @@ struct Hud {
         world.Step(1);
     }
     RectTransform& Element(Transform& parent, Vector2 anchor, Vector2 pos, Vector2 size) {
-        GameObject& go = world.CreateGameObject("Element", &parent);
-        auto* rt = go.AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = anchor;
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
-        return *rt;
+        return bench::AddUiElement(world, parent, anchor, pos, size, "Element");
     }
 };
 
