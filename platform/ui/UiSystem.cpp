@@ -46,19 +46,27 @@ void ApplyGroup(const CanvasGroup& g, float& alpha, bool& blocks) {
     blocks = (g.ignoreParentGroups ? true : blocks) && g.blocksRaycasts;
 }
 
+// The active root canvases in drawing order (by sortingOrder, ties in registration order); a
+// nested canvas is drawn by its root. The walk and the remembered layout both start here, so
+// they visit the same canvases in the same order.
+std::vector<Canvas*> RootCanvases(const std::vector<Canvas*>& canvases) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : canvases) {
+        if (!c->isActiveAndEnabled()) continue;
+        const Transform* p = c->transform().parent();
+        if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;
+        roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return roots;
+}
+
 // Walks the root canvases in draw order, calling enter/leave around each object; enter gets the
 // object's rectangle in canvas units, the canvas's scale, the group alpha and whether
 // raycasts are blocked, and returns false to skip the subtree.
 template <class Enter, class Leave>
 void Walk(const std::vector<Canvas*>& canvases, Enter&& enter, Leave&& leave) {
-    std::vector<Canvas*> roots;
-    for (Canvas* c : canvases) {
-        if (!c->isActiveAndEnabled()) continue;
-        const Transform* p = c->transform().parent();
-        if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
-        roots.push_back(c);
-    }
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    const std::vector<Canvas*> roots = RootCanvases(canvases);
     struct Rec {
         static void Go(GameObject& go, const Rect& parent, Vector2 scale, float k, float alpha, bool blocks, Enter& enter,
                        Leave& leave, bool root) {
@@ -543,15 +551,7 @@ const UiSystem::Layout& UiSystem::CurrentLayout() const {
         l.Clear();
         l.hierarchyVersion = m_world.hierarchyVersion();
         l.canvasesChanged = false;
-        std::vector<Canvas*> roots;
-        for (Canvas* c : m_canvases) {
-            if (!c->isActiveAndEnabled()) continue;
-            const Transform* p = c->transform().parent();
-            if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
-            roots.push_back(c);
-        }
-        std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-        for (Canvas* c : roots) l.Gather(c->gameObject(), -1, c);
+        for (Canvas* c : RootCanvases(m_canvases)) l.Gather(c->gameObject(), -1, c);
         l.valid = true;
         from = 0;
     } else {
