@@ -1,5 +1,6 @@
 #include "platform/packages/HudNavigation.h"
 
+#include "platform/packages/detail/ActiveSet.h"
 #include "platform/packages/detail/LabelSpread.h"
 
 #include "platform/core/Transform.h"
@@ -42,8 +43,15 @@ void HudNavigationElement::Reflect(TypeBuilder<HudNavigationElement>& t) {
         .Field("label", &HudNavigationElement::label);
 }
 
+void HudNavigationKeepClear::OnEnable() { world().System<detail::ActiveSet<HudNavigationKeepClear>>().Add(*this); }
+
+void HudNavigationKeepClear::OnDisable() { world().System<detail::ActiveSet<HudNavigationKeepClear>>().Remove(*this); }
+
+void HudNavigationKeepClear::Reflect(TypeBuilder<HudNavigationKeepClear>&) {}
+
 void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) {
     m_markers.clear();
+    m_keepClear.clear();
     Transform* player = PlayerController.Get();
     Camera* cam = camera ? camera.Get() : Camera::Main(world());
     if (!player || !cam || width <= 0 || height <= 0) return;
@@ -82,6 +90,18 @@ void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFact
     const float size = markerSize * scaleFactor, text = labelSize * scaleFactor;
     std::vector<Rect> wanted, diamonds;
     std::vector<size_t> order;
+    // Panels are laid out for the world's screen; a refresh for another size scales them along.
+    if (const auto* panels = world().FindSystem<detail::ActiveSet<HudNavigationKeepClear>>()) {
+        const Screen& screen = world().System<Screen>();
+        const float kx = width / static_cast<float>(screen.width()), ky = height / static_cast<float>(screen.height());
+        for (const HudNavigationKeepClear* p : panels->items()) {
+            const RectTransform* rt = p->gameObject().GetComponent<RectTransform>();
+            const Canvas* canvas = rt ? rt->GetComponentInParent<Canvas>() : nullptr;
+            if (!rt || !p->gameObject().activeInHierarchy() || (canvas && !canvas->enabled())) continue;
+            const Rect r = rt->screenRect();
+            if (r.width > 0 && r.height > 0) m_keepClear.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
+        }
+    }
     for (size_t i = 0; i < m_markers.size(); ++i) {
         const Marker& m = m_markers[i];
         // The font draws no wider than this, bold, so boxes of this width never touch.
@@ -90,9 +110,11 @@ void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFact
         if (!m.caption.empty()) order.push_back(i);
         diamonds.push_back({m.screen.x - size * 0.5f, m.screen.y - size * 0.5f, size, size});
     }
+    std::vector<Rect> blocked = diamonds;
+    blocked.insert(blocked.end(), m_keepClear.begin(), m_keepClear.end());
     // The nearest targets keep their labels in place: they matter first in a fight.
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return m_markers[a].distance < m_markers[b].distance; });
-    const std::vector<Rect> placed = detail::SpreadLabels(wanted, order, diamonds, width, height, size * 1.2f + text);
+    const std::vector<Rect> placed = detail::SpreadLabels(wanted, order, blocked, width, height, size * 1.2f + text);
     for (size_t i = 0; i < m_markers.size(); ++i) m_markers[i].label = m_markers[i].caption.empty() ? Rect{} : placed[i];
 }
 

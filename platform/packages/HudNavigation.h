@@ -4,7 +4,8 @@
 // of the camera are marked where they appear, targets behind or off screen are pinned to the
 // screen border on their side. Each marker's label sits above it, moved clear of the labels of
 // nearer targets when markers crowd together (a group of enemies, several targets pinned to one
-// spot of the border). Draw it from a full-screen rect on the HUD canvas.
+// spot of the border), and clear of the HUD's own panels that carry a HudNavigationKeepClear.
+// Draw it from a full-screen rect on the HUD canvas.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Graphic.h"
@@ -34,6 +35,16 @@ public:
     static void Reflect(TypeBuilder<HudNavigationElement>& t);
 };
 
+// Marks a HUD panel (its RectTransform, on any canvas) that marker labels stay off while the
+// panel is shown: the countdown, the objective, the health bar, the buttons. Put it on the
+// panel's own object so the area follows the layout at every screen size.
+class HudNavigationKeepClear : public Component {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Reflect(TypeBuilder<HudNavigationKeepClear>& t);
+};
+
 class HudNavigationSystem : public Graphic {
 public:
     // The body distances are measured from; the player manager sets it on every switch.
@@ -57,6 +68,9 @@ public:
         std::string caption;   // what the label reads: the element's label and the distance
         Rect label;            // pixels, bottom-left origin, inside the screen; empty without a caption
     };
+    // The screen rectangles (pixels, bottom-left origin) of the shown keep-clear panels, as
+    // the last Refresh saw them.
+    const std::vector<Rect>& keepClear() const { return m_keepClear; }
     // Recomputed every frame (LateUpdate); for tests and the console.
     const std::vector<Marker>& markers() const { return m_markers; }
     // Recomputes the markers for a screen of this size now.
@@ -72,6 +86,7 @@ private:
     static constexpr float kLabelCharWidth = 0.6f;
     void PlaceLabels(float screenWidth, float screenHeight, float scaleFactor);
     std::vector<Marker> m_markers;
+    std::vector<Rect> m_keepClear;
 };
 
 }  // namespace sky

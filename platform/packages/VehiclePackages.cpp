@@ -14,6 +14,7 @@ void RegisterVehiclePackages(Registry& registry) {
     registry.Register<TrafficCar>("TrafficCar");
     registry.Register<TrafficSystem>("TrafficSystem");
     registry.Register<HudNavigationElement>("HudNavigationElement");
+    registry.Register<HudNavigationKeepClear>("HudNavigationKeepClear");
     registry.Register<HudNavigationSystem, Graphic>("HudNavigationSystem");
 }
 

@@ -5,6 +5,8 @@
 #include "platform/core/World.h"
 #include "platform/reflect/Registry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,70 @@ TEST(HudNavigationLabelsTest, CrowdedMarkersKeepTheirLabelsApartOnScreenAndNearT
         if (markers.size() == 1) {
             EXPECT_NEAR(markers[0].label.center().x, markers[0].screen.x, 1);
             EXPECT_NEAR(markers[0].label.y, markers[0].screen.y + hud->markerSize * 0.6f, 1);
+        }
+    }
+}
+
+TEST(HudNavigationLabelsTest, LabelsStayOffTheShownHudPanels) {
+    // A countdown panel at the top centre of its own canvas, as the timed levels lay it out, and
+    // targets whose markers stand just below or under it.
+    struct Case {
+        const char* what;
+        std::vector<Vector2> markers;  // screen pixels
+        bool panelShown;
+    };
+    const float W = 1280, H = 720;
+    const Case cases[] = {
+        {"a crowd under the panel pushes labels up", {{640, 420}, {650, 425}, {630, 430}, {645, 418}, {635, 428}, {642, 422}, {638, 426}, {644, 424}}, true},
+        {"a marker whose label falls on the panel", {{600, 620}}, true},
+        {"a target above the view, pinned to the border under the panel", {{640, 700}}, true},
+        {"a hidden panel leaves the label in place", {{600, 620}}, false},
+    };
+    RegisterPackagesModule(Registry::Get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world{WorldOptions{}};
+        Screen::Get(world).SetSize(static_cast<int>(W), static_cast<int>(H));
+        GameObject& camObject = world.CreateGameObject("Main Camera");
+        camObject.SetTag("MainCamera");
+        Camera* cam = camObject.AddComponent<Camera>();
+        Transform& player = world.CreateGameObject("Player").transform();
+        for (const Vector2& at : c.markers) {
+            auto* e = world.CreateGameObject("Target").AddComponent<HudNavigationElement>();
+            e->transform().SetPosition(cam->ScreenToWorldPoint({at.x, at.y, 25}));
+            e->label = "Thug";
+        }
+        GameObject& canvas = world.CreateGameObject("TimerCanvas");
+        canvas.AddComponent<Canvas>();
+        canvas.AddComponent<RectTransform>()->Stretch();
+        GameObject& timer = world.CreateGameObject("Timer");
+        timer.transform().SetParent(&canvas.transform());
+        auto* rt = timer.AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0.5f, 1};
+        rt->anchoredPosition = {0, -60};
+        rt->sizeDelta = {360, 110};
+        timer.AddComponent<HudNavigationKeepClear>();
+        timer.SetActive(c.panelShown);
+        const Rect panel = rt->screenRect();
+
+        auto* hud = world.CreateGameObject("Hud").AddComponent<HudNavigationSystem>();
+        hud->PlayerController.Reset(&player);
+        hud->Refresh(W, H);
+        const auto& markers = hud->markers();
+        ASSERT_EQ(markers.size(), c.markers.size());
+        EXPECT_EQ(hud->keepClear().size(), c.panelShown ? 1u : 0u);
+        for (size_t i = 0; i < markers.size(); ++i) {
+            const Rect& r = markers[i].label;
+            EXPECT_LE(r.x + r.width, W);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LT(std::fabs(r.center().y - markers[i].screen.y), hud->labelSize * 8) << "near its marker";
+            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(r, markers[j].label)) << "labels " << j << " and " << i << " overlap";
+            if (c.panelShown) {
+                EXPECT_FALSE(Overlap(r, panel)) << "label " << i << " over the panel";
+            }
+        }
+        if (!c.panelShown) {
+            EXPECT_TRUE(Overlap(markers[0].label, panel)) << "the fixture puts this label where the panel would be";
         }
     }
 }
