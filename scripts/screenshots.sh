@@ -17,6 +17,11 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SKYLINE_SETTINGS="$work/settings.db"
+# The outside services answer on the calling thread, as in the bot's runs. On their worker
+# thread a notice (the remote values fetched, the consent form up) lands a varying number of
+# frames later on a loaded machine, so a picture could miss its state and a request that needs
+# it (answering the consent form) could be refused.
+export SKYLINE_SANDBOX_THREADS=inline
 
 # Requests go to the game one per line; each session's answers are kept beside the pictures,
 # so a state that did not come about shows in the log as well as in the picture. A refused

@@ -5,6 +5,7 @@
 
 #include "platform/control/ObjectPath.h"
 #include "platform/input/InputSystem.h"
+#include "platform/packages/HudNavigation.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/AdTypes.h"
 #include "platform/sdk/ads/AdOverlay.h"
@@ -325,6 +326,28 @@ TEST_P(LayeredTapTest, TheHudAndEveryHeldPanelKeepClearOfEveryAdArea) {
 INSTANTIATE_TEST_SUITE_P(Screens, LayeredTapTest,
                          ::testing::Values(std::pair{1920, 1080}, std::pair{1280, 720}, std::pair{1440, 1080}, std::pair{1024, 768},
                                            std::pair{2400, 1080}));
+
+// Every level opens with somewhere to go on the HUD: the objective names a place or a person,
+// and a marker shows the way to it from where the hero starts, however far it is.
+class LevelStartTest : public FlowTest {
+protected:
+    LevelStartTest() : FlowTest(SKYLINE_CONTENT_DIR) {}
+};
+
+TEST_F(LevelStartTest, EveryLevelMarksWhereToGoFromItsStart) {
+    for (int level = 0; level < 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        settings().SetInt("Activity", level);
+        ASSERT_NE(world->scenes().LoadSceneNow("GamePlay"), nullptr);
+        sky::GameObject* go = nullptr;
+        for (int i = 0; i < 600 && !(go = sky::control::FindObject(*world, "HudNavigation")); ++i) Frames(1);
+        ASSERT_NE(go, nullptr) << "Controller was not added";
+        RealSeconds(1);
+        const auto* hud = go->GetComponent<sky::HudNavigationSystem>();
+        ASSERT_NE(hud, nullptr);
+        EXPECT_FALSE(hud->markers().empty()) << "nothing on the HUD says where to go";
+    }
+}
 
 }  // namespace
 }  // namespace skyline::test
