@@ -4,6 +4,7 @@
 #include "game/player/ThirdPersonCharacter.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -18,6 +19,7 @@ void HeroSounds::Start() {
     m_animator = GetComponent<sky::Animator>();
     m_body = GetComponent<sky::Rigidbody>();
     m_wasGrounded = !m_character || m_character->m_IsGrounded;
+    m_lastPosition = transform().position();
 }
 
 void HeroSounds::Play(const sky::AssetRef<sky::AudioClip>& clip, float volume) {
@@ -40,6 +42,7 @@ void HeroSounds::Update() {
         if (hanging) m_airTime = 0;
         m_wasGrounded = grounded;
         if (grounded) UpdateFootsteps(std::abs(m_character->m_ForwardAmount), dt);
+        UpdateClimb(dt);
     }
     if (m_swing) {
         if (m_swing->IsSwinging && !m_wasSwinging) Play(RopeShoot);
@@ -56,6 +59,25 @@ void HeroSounds::Update() {
         if (dodging && !m_wasDodging) Play(Dodge);
         m_wasDodging = dodging;
     }
+}
+
+void HeroSounds::UpdateClimb(float dt) {
+    // The body is moved by the climb itself, not by its velocity: measure how far it went.
+    const sky::Vector3 at = transform().position();
+    const float speed = dt > 0 ? sky::Vec::Distance(at, m_lastPosition) / dt : 0.0f;
+    m_lastPosition = at;
+    const bool climbing = m_character->m_Climbing;
+    if (climbing && !m_wasClimbing) {
+        Play(ClimbGrip);
+        m_gripClock = climbGripInterval;
+    } else if (climbing) {
+        m_gripClock -= dt;
+        if (m_gripClock <= 0 && speed >= minClimbSpeed) {
+            Play(ClimbGrip, 0.7f);
+            m_gripClock = climbGripInterval;
+        }
+    }
+    m_wasClimbing = climbing;
 }
 
 void HeroSounds::UpdateFootsteps(float forward, float dt) {
@@ -77,11 +99,14 @@ void HeroSounds::Reflect(sky::TypeBuilder<HeroSounds>& t) {
         .Field("Jump", &HeroSounds::Jump)
         .Field("Land", &HeroSounds::Land)
         .Field("Dodge", &HeroSounds::Dodge)
+        .Field("ClimbGrip", &HeroSounds::ClimbGrip)
         .Field("RopeShoot", &HeroSounds::RopeShoot)
         .Field("Zip", &HeroSounds::Zip)
         .Field("walkStepInterval", &HeroSounds::walkStepInterval)
         .Field("runStepInterval", &HeroSounds::runStepInterval)
         .Field("minStepForward", &HeroSounds::minStepForward)
+        .Field("climbGripInterval", &HeroSounds::climbGripInterval)
+        .Field("minClimbSpeed", &HeroSounds::minClimbSpeed)
         .Field("jumpSpeed", &HeroSounds::jumpSpeed)
         .Field("minAirTime", &HeroSounds::minAirTime);
 }

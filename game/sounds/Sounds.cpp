@@ -105,6 +105,14 @@ Buffer Dodge() {
     return Finish(std::move(b), 0.7f);
 }
 
+// A hand slapping onto a ledge: a dry palm smack on stone, a little grit and a light body knock.
+Buffer ClimbGrip() {
+    Buffer b = Burst(0.12, 3200, 0.014, 71);
+    Mix(b, Thump(0.12, 230, 130, 0.025), 0, 0.5f);
+    Mix(b, Whoosh(0.08, 2400, 1500, 1.4, 0.2, 72), Frames(0.01), 0.2f);
+    return Finish(std::move(b), 0.5f);
+}
+
 Buffer PunchSwing() {
     Buffer b = Whoosh(0.2, 700, 2600, 2.5, 0.55, 51);
     return Finish(std::move(b), 0.6f);
@@ -474,6 +482,7 @@ constexpr GeneratedSound kSounds[] = {
     {"audio/sfx/Jump.wav", false, Jump},
     {"audio/sfx/Land.wav", false, Land},
     {"audio/sfx/Dodge.wav", false, Dodge},
+    {"audio/sfx/ClimbGrip.wav", false, ClimbGrip},
     {"audio/sfx/PunchSwing.wav", false, PunchSwing},
     {"audio/sfx/PunchHit.wav", false, PunchHit},
     {"audio/sfx/HeroHurt.wav", false, HeroHurt},

@@ -9,6 +9,7 @@
 #include "game/flow/BGMusic.h"
 #include "game/player/PlayerManager.h"
 #include "game/player/SwingController.h"
+#include "game/player/ThirdPersonCharacter.h"
 #include "game/player/SwitchToCar.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -87,6 +88,21 @@ TEST_F(GameSoundsTest, TheHerosMovesEachStartTheirSound) {
     auto zip = HeardSeconds(2);
     EXPECT_TRUE(zip.count("audio/sfx/RopeShoot.wav"));
     EXPECT_TRUE(zip.count("audio/sfx/Zip.wav"));
+}
+
+TEST_F(GameSoundsTest, AClimbSoundsTheFirstGripAndTheHandholdsOnTheWayUp) {
+    LoadDistrict();
+    // The climb tower's wall is straight ahead of the spawn point.
+    Axis("Vertical", 1);
+    EXPECT_FALSE(HeardSeconds(0.8f).count("audio/sfx/ClimbGrip.wav")) << "running on the street";
+    int grips = 0;
+    bool climbed = false;
+    for (int i = 0; i < static_cast<int>(4 / kDt); ++i) {
+        grips += static_cast<int>(Heard(1).count("audio/sfx/ClimbGrip.wav"));
+        climbed = climbed || hero->GetComponent<ThirdPersonCharacter>()->m_Climbing;
+    }
+    ASSERT_TRUE(climbed);
+    EXPECT_GE(grips, 3) << "the grip and a few handholds";
 }
 
 TEST_F(GameSoundsTest, ARopeSwingStartsTheRopeSound) {
