@@ -166,8 +166,10 @@ req '{"op":"axis","name":"Vertical","value":1}'
 run 3;    shot 21-car
 session car --scene GamePlay
 
-# The test district, where the hero's moves are tried out.
+# The test district, where the hero's moves are tried out; then up the climb tower's wall.
 run 1.5;  shot 19-test-district
+req '{"op":"axis","name":"Vertical","value":1}'
+run 3.2;  shot 22-climb
 session district --scene TestDistrict
 
 echo "screenshots: $(ls "$out"/*.png | wc -l) pictures in $out"
