@@ -471,6 +471,24 @@ Buffer Sting(const std::array<int, 4>& notes, const std::array<int, 3>& chord, d
     }
     return Finish(std::move(b), 0.85f, 0.3);
 }
+// A goal of a mission reached and the next one open: two bright bell notes rising a fifth,
+// short enough to sit under an instruction without holding up play.
+Buffer GoalReached() {
+    Buffer b(static_cast<size_t>(Frames(0.7)));
+    const std::array<int, 2> notes = {76, 83};
+    for (size_t k = 0; k < notes.size(); ++k) {
+        Buffer tone(static_cast<size_t>(Frames(0.55)));
+        Osc o, h;
+        for (int i = 0; i < static_cast<int>(tone.size()); ++i) {
+            double t = Time(i);
+            double s = 0.75 * o.Sine(Midi(notes[k])) + 0.25 * h.Sine(Midi(notes[k]) * 2.76);
+            tone[static_cast<size_t>(i)] = static_cast<float>(s * AttackDecay(t, 0.004, 0.18));
+        }
+        Mix(b, tone, Frames(0.09 * static_cast<double>(k)), 0.6f);
+    }
+    return Finish(std::move(b), 0.7f, 0.05);
+}
+
 Buffer LevelComplete() { return Sting({67, 72, 76, 79}, {60, 64, 67}, 0.14, 221); }
 // The same shape falling in a minor key, slower: the mission is lost.
 Buffer LevelFailed() { return Sting({67, 63, 60, 55}, {48, 51, 55}, 0.26, 231); }
@@ -498,6 +516,7 @@ constexpr GeneratedSound kSounds[] = {
     {"audio/sfx/CarDoor.wav", false, CarDoor},
     {"audio/music/GameplayMusic.wav", true, GameplayMusic},
     {"audio/music/CityAmbience.wav", true, CityAmbience},
+    {"audio/sfx/GoalReached.wav", false, GoalReached},
     {"audio/music/LevelComplete.wav", false, LevelComplete},
     {"audio/music/LevelFailed.wav", false, LevelFailed},
 };

@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/InputSystem.h"
+#include "platform/ui/Button.h"
 #include "platform/packages/OrbitCameraRig.h"
 #include "platform/packages/VehicleController.h"
 #include "platform/physics/Collision.h"
@@ -103,6 +104,28 @@ TEST_F(GameSoundsTest, AClimbSoundsTheFirstGripAndTheHandholdsOnTheWayUp) {
     }
     ASSERT_TRUE(climbed);
     EXPECT_GE(grips, 3) << "the grip and a few handholds";
+}
+
+TEST_F(GameSoundsTest, ReachingAMissionsGoalThatOpensTheNextChimes) {
+    struct Case {
+        int level;
+        const char* goal;
+    };
+    for (const Case& c : {Case{0, "Missions/Mission0/Contact"}, Case{1, "Missions/Mission1/Goal"}, Case{8, "Missions/Mission8/Checkpoint1"}}) {
+        SCOPED_TRACE(c.goal);
+        settings().SetInt("Activity", c.level);
+        ASSERT_NE(world->scenes().LoadSceneNow("GamePlay"), nullptr);
+        for (int i = 0; i < 600 && !world->Find("PlayerManager"); ++i) Frames(1);
+        RealSeconds(0.5f);
+        sky::GameObject* accept = world->Find("HUD/HudCanvas/ObjectivePanel/Accept");
+        ASSERT_NE(accept, nullptr);
+        accept->GetComponent<sky::Button>()->Press();
+        EXPECT_FALSE(HeardSeconds(1).count("audio/sfx/GoalReached.wav")) << "at the start";
+        sky::GameObject* goal = world->Find(c.goal);
+        ASSERT_TRUE(goal && goal->activeInHierarchy());
+        world->Find("PlayerManager")->GetComponent<PlayerManager>()->SetPosition(&goal->transform());
+        EXPECT_TRUE(HeardSeconds(1).count("audio/sfx/GoalReached.wav"));
+    }
 }
 
 TEST_F(GameSoundsTest, ARopeSwingStartsTheRopeSound) {
