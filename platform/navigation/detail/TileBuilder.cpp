@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace sky::nav {
 
@@ -130,6 +131,42 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
     return flush(nt);
 }
 
+// Whether two columns hold spans of the same extents, in the same order.
+bool SameColumn(const rcSpan* a, const rcSpan* b) {
+    for (; a && b; a = a->next, b = b->next)
+        if (a->smin != b->smin || a->smax != b->smax) return false;
+    return a == b;
+}
+
+// The ledge filter, visiting only the spans it could change. A span in a column shaped
+// exactly like its four neighbours has, on every side, a floor at its own height under the
+// same ceiling and nothing a step up or down: no drop and no slope, so the filter keeps it.
+// Most of a city's ground and roofs are such columns; their walkable spans are marked
+// unwalkable for the filter's pass, which skips those, and given back their areas after it.
+// The filter reads no neighbour's area, so the rest come out as they would.
+void FilterLedges(rcContext& ctx, rcHeightfield& hf, int walkableHeight, int walkableClimb, Rasterise path) {
+    if (path == Rasterise::EveryTriangle) {
+        rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, hf);
+        return;
+    }
+    const int w = hf.width, h = hf.height;
+    std::vector<std::pair<rcSpan*, unsigned char>> hidden;
+    hidden.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int z = 1; z + 1 < h; ++z)
+        for (int x = 1; x + 1 < w; ++x) {
+            rcSpan* const* c = &hf.spans[x + z * w];
+            if (!*c || !SameColumn(*c, c[-1]) || !SameColumn(*c, c[1]) || !SameColumn(*c, c[-w]) || !SameColumn(*c, c[w]))
+                continue;
+            for (rcSpan* sp = *c; sp; sp = sp->next)
+                if (sp->area != RC_NULL_AREA) {
+                    hidden.emplace_back(sp, static_cast<unsigned char>(sp->area));
+                    sp->area = RC_NULL_AREA;
+                }
+        }
+    rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, hf);
+    for (auto& [sp, area] : hidden) sp->area = area;
+}
+
 TileResult Fail(Context& ctx, const char* stage) {
     TileResult r;
     r.error = std::string(stage) + (ctx.errors.empty() ? "" : ": " + ctx.errors);
@@ -199,7 +236,7 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     // A tenth of the bake, and mostly redundant with the erosion below, but it keeps agents one
     // cell further from every roof edge than erosion alone, and rooftop fights are tuned so.
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    FilterLedges(ctx, *solid, cfg.walkableHeight, cfg.walkableClimb, path);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     std::unique_ptr<rcCompactHeightfield, FreeChf> chf(rcAllocCompactHeightfield());
