@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -131,11 +132,18 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
     return flush(nt);
 }
 
-// Whether two columns hold spans of the same extents, in the same order.
-bool SameColumn(const rcSpan* a, const rcSpan* b) {
-    for (; a && b; a = a->next, b = b->next)
-        if (a->smin != b->smin || a->smax != b->smax) return false;
-    return a == b;
+// A column's spans packed into one number (count, then each span's bottom and top), so that
+// equal numbers mean equal columns; 0 for an empty column, kCrowded for one with more spans
+// than fit (never taken as equal to anything).
+constexpr uint64_t kCrowded = ~uint64_t{0};
+uint64_t ColumnShape(const rcSpan* s) {
+    uint64_t shape = 0;
+    int n = 0;
+    for (; s; s = s->next, ++n) {
+        if (n == 2) return kCrowded;
+        shape = (shape << RC_SPAN_HEIGHT_BITS | s->smin) << RC_SPAN_HEIGHT_BITS | s->smax;
+    }
+    return shape | static_cast<uint64_t>(n) << 60;
 }
 
 // The ledge filter, visiting only the spans it could change. A span in a column shaped
@@ -150,14 +158,18 @@ void FilterLedges(rcContext& ctx, rcHeightfield& hf, int walkableHeight, int wal
         return;
     }
     const int w = hf.width, h = hf.height;
+    std::vector<uint64_t> shapes(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < shapes.size(); ++i) shapes[i] = ColumnShape(hf.spans[i]);
     std::vector<std::pair<rcSpan*, unsigned char>> hidden;
-    hidden.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    hidden.reserve(shapes.size());
     for (int z = 1; z + 1 < h; ++z)
         for (int x = 1; x + 1 < w; ++x) {
-            rcSpan* const* c = &hf.spans[x + z * w];
-            if (!*c || !SameColumn(*c, c[-1]) || !SameColumn(*c, c[1]) || !SameColumn(*c, c[-w]) || !SameColumn(*c, c[w]))
+            const size_t i = static_cast<size_t>(x + z * w);
+            const uint64_t shape = shapes[i];
+            if (shape == 0 || shape == kCrowded || shapes[i - 1] != shape || shapes[i + 1] != shape ||
+                shapes[i - static_cast<size_t>(w)] != shape || shapes[i + static_cast<size_t>(w)] != shape)
                 continue;
-            for (rcSpan* sp = *c; sp; sp = sp->next)
+            for (rcSpan* sp = hf.spans[i]; sp; sp = sp->next)
                 if (sp->area != RC_NULL_AREA) {
                     hidden.emplace_back(sp, static_cast<unsigned char>(sp->area));
                     sp->area = RC_NULL_AREA;
