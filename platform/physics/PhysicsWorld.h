@@ -65,6 +65,9 @@ struct StaticGeometry {
     std::vector<Vector3> vertices;
     std::vector<int> indices;         // three per triangle, into vertices
     std::vector<int> triangleLayers;  // one per triangle: the layer of its collider's object
+    // One per triangle: 1 where its winding is known to face out of a closed solid (boxes,
+    // spheres and capsules, tessellated here), 0 for mesh triangles, wound as the asset has them.
+    std::vector<unsigned char> triangleFacesOut;
     int colliderCount = 0;            // colliders that contributed triangles
 
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }

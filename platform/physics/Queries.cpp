@@ -471,6 +471,7 @@ int PhysicsWorld::CollectStaticGeometry(StaticGeometry& out, const StaticGeometr
         Tessellate(s, out.vertices, out.indices);
         size_t added = out.indices.size() / 3 - firstTriangle;
         out.triangleLayers.insert(out.triangleLayers.end(), added, c.gameObject().layer());
+        out.triangleFacesOut.insert(out.triangleFacesOut.end(), added, s.shape == ColliderShape::Mesh ? 0 : 1);
         if (added) ++out.colliderCount;
     }
     return out.triangleCount() - before;

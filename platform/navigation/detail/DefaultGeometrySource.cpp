@@ -21,11 +21,19 @@ public:
         const int base = static_cast<int>(out.vertices.size());
         out.vertices.insert(out.vertices.end(), g.vertices.begin(), g.vertices.end());
         out.indices.reserve(out.indices.size() + g.indices.size());
+        const bool facingKnown = g.triangleFacesOut.size() == static_cast<size_t>(g.triangleCount());
         for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
             int a = g.indices[t], b = g.indices[t + 1], c = g.indices[t + 2];
-            // Walkability only asks whether a triangle faces up. Facing every triangle up makes
-            // the bake independent of the collider tessellation's winding convention; a face
-            // that really points down lies under solid matter, where the height filters drop it.
+            // Walkability only asks whether a triangle faces up. A solid's own faces keep their
+            // outward facing, so its underside stays unwalkable input: it lies under the solid,
+            // where nothing stands, and the bake then leaves out the ground's underside at the
+            // bottom of every tile. A mesh's winding is its asset's, which may be either way, so
+            // its triangles are all turned up; one that really points down lies under solid
+            // matter, where the height filters drop it.
+            if (facingKnown && g.triangleFacesOut[t / 3]) {
+                out.indices.insert(out.indices.end(), {base + a, base + b, base + c});
+                continue;
+            }
             const Vector3 n = glm::cross(g.vertices[b] - g.vertices[a], g.vertices[c] - g.vertices[a]);
             if (n.y < 0) std::swap(b, c);
             out.indices.insert(out.indices.end(), {base + a, base + b, base + c});

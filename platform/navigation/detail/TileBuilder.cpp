@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace sky::nav {
 
@@ -130,6 +132,53 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
     return flush(nt);
 }
 
+// A column's spans packed into one number (count, then each span's bottom and top), so that
+// equal numbers mean equal columns; 0 for an empty column, kCrowded for one with more spans
+// than fit (never taken as equal to anything).
+constexpr uint64_t kCrowded = ~uint64_t{0};
+uint64_t ColumnShape(const rcSpan* s) {
+    uint64_t shape = 0;
+    int n = 0;
+    for (; s; s = s->next, ++n) {
+        if (n == 2) return kCrowded;
+        shape = (shape << RC_SPAN_HEIGHT_BITS | s->smin) << RC_SPAN_HEIGHT_BITS | s->smax;
+    }
+    return shape | static_cast<uint64_t>(n) << 60;
+}
+
+// The ledge filter, visiting only the spans it could change. A span in a column shaped
+// exactly like its four neighbours has, on every side, a floor at its own height under the
+// same ceiling and nothing a step up or down: no drop and no slope, so the filter keeps it.
+// Most of a city's ground and roofs are such columns; their walkable spans are marked
+// unwalkable for the filter's pass, which skips those, and given back their areas after it.
+// The filter reads no neighbour's area, so the rest come out as they would.
+void FilterLedges(rcContext& ctx, rcHeightfield& hf, int walkableHeight, int walkableClimb, Rasterise path) {
+    if (path == Rasterise::EveryTriangle) {
+        rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, hf);
+        return;
+    }
+    const int w = hf.width, h = hf.height;
+    std::vector<uint64_t> shapes(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < shapes.size(); ++i) shapes[i] = ColumnShape(hf.spans[i]);
+    std::vector<std::pair<rcSpan*, unsigned char>> hidden;
+    hidden.reserve(shapes.size());
+    for (int z = 1; z + 1 < h; ++z)
+        for (int x = 1; x + 1 < w; ++x) {
+            const size_t i = static_cast<size_t>(x + z * w);
+            const uint64_t shape = shapes[i];
+            if (shape == 0 || shape == kCrowded || shapes[i - 1] != shape || shapes[i + 1] != shape ||
+                shapes[i - static_cast<size_t>(w)] != shape || shapes[i + static_cast<size_t>(w)] != shape)
+                continue;
+            for (rcSpan* sp = hf.spans[i]; sp; sp = sp->next)
+                if (sp->area != RC_NULL_AREA) {
+                    hidden.emplace_back(sp, static_cast<unsigned char>(sp->area));
+                    sp->area = RC_NULL_AREA;
+                }
+        }
+    rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, hf);
+    for (auto& [sp, area] : hidden) sp->area = area;
+}
+
 TileResult Fail(Context& ctx, const char* stage) {
     TileResult r;
     r.error = std::string(stage) + (ctx.errors.empty() ? "" : ": " + ctx.errors);
@@ -199,7 +248,7 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     // A tenth of the bake, and mostly redundant with the erosion below, but it keeps agents one
     // cell further from every roof edge than erosion alone, and rooftop fights are tuned so.
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    FilterLedges(ctx, *solid, cfg.walkableHeight, cfg.walkableClimb, path);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     std::unique_ptr<rcCompactHeightfield, FreeChf> chf(rcAllocCompactHeightfield());

@@ -65,6 +65,23 @@ TEST_F(TileBuilderTest, ADistrictBakesTheSameTilesAsThePlainPipeline) {
     ExpectSameTiles(g);
 }
 
+// Terraces whose risers lie just under, at and just over the step height, and a narrow
+// ledge between two drops: the ledge filter's drop and slope rules decide their edges, and
+// the flat ground and terrace tops around them are the columns the bake keeps from it.
+TEST_F(TileBuilderTest, TerracesAroundTheStepHeightBakeTheSameTiles) {
+    NavMeshGeometry g;
+    AddFloor(g, 40);
+    float x = -20;
+    for (const float riser : {0.3f, 0.4f, 0.5f, 0.1f}) {
+        for (int step = 1; step <= 3; ++step)
+            g.AddBox({x + 3.0f * static_cast<float>(step), riser * static_cast<float>(step) * 0.5f, 0},
+                     {1.5f, riser * static_cast<float>(step) * 0.5f, 6});
+        x += 10;
+    }
+    g.AddBox({0, 1.5f, 14}, {0.3f, 1.5f, 5});  // a wall top one cell or two wide
+    ExpectSameTiles(g);
+}
+
 // The underside of a sheet a step below a platform is the floor a step down from the
 // platform's edge, so it stays; leaving it out would make that edge a ledge.
 TEST_F(TileBuilderTest, AnUndersideAStepBelowAWalkableFloorIsKept) {
