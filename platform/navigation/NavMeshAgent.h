@@ -114,7 +114,6 @@ private:
     friend struct NavAgentAccess;
     NavigationSystem* System() const;
 
-    Transform* m_transform = nullptr;  // the object's, set on registration (it never changes)
     int m_crowdIndex = -1;          // slot in the crowd, -1 when not on the mesh
     bool m_registered = false;
     bool m_warned = false;          // the one "not on the mesh" warning was written

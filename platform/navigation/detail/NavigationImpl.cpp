@@ -197,7 +197,6 @@ dtCrowdAgentParams NavigationSystem::Impl::ParamsFor(const NavMeshAgent& a, floa
 void NavigationSystem::Impl::Register(NavMeshAgent& a) {
     if (a.m_registered) return;
     a.m_registered = true;
-    a.m_transform = &a.transform();
     a.m_crowdIndex = -1;
     a.m_placementFailed = false;
     a.m_wrotePosition = false;
@@ -347,10 +346,9 @@ void NavigationSystem::Impl::Move(NavMeshAgent& a, const Vector3& offset) {
 void NavigationSystem::Impl::WriteTransform(NavMeshAgent& a, const Vector3& pos) {
     if (!a.updatePosition) return;
     const Vector3 p = pos + Vector3(0, a.baseOffset, 0);
-    Transform& t = a.m_transform ? *a.m_transform : a.transform();
-    t.SetPosition(p);
+    a.transform().SetPosition(p);
     // Read back: the parent chain may round, and the comparison in Step must see equality.
-    a.m_writtenPosition = t.position();
+    a.m_writtenPosition = a.transform().position();
     a.m_wrotePosition = true;
 }
 
@@ -411,32 +409,10 @@ float NavigationSystem::Impl::RemainingDistance(const NavMeshAgent& a) const {
 // ------------------------------------------------------------------------------------------
 // The frame step
 
-void NavigationSystem::Impl::PrefetchAgent(size_t i) const {
-    if (i + kPrefetchAhead < agents.size()) {
-        const auto* far = reinterpret_cast<const char*>(agents[i + kPrefetchAhead]);
-        for (size_t line = 0; line < sizeof(NavMeshAgent); line += 64) __builtin_prefetch(far + line);
-    }
-    if (i + kPrefetchAhead / 2 >= agents.size()) return;
-    const NavMeshAgent* near = agents[i + kPrefetchAhead / 2];
-    if (near->m_transform) {
-        const auto* t = reinterpret_cast<const char*>(near->m_transform);
-        __builtin_prefetch(t);
-        __builtin_prefetch(t + 64);
-    }
-    if (!crowd || near->m_crowdIndex < 0) return;
-    const dtCrowdAgent* ag = crowd->getAgent(near->m_crowdIndex);
-    if (!ag) return;
-    for (const void* field : {static_cast<const void*>(&ag->active), static_cast<const void*>(ag->npos),
-                              static_cast<const void*>(ag->vel), static_cast<const void*>(&ag->params),
-                              static_cast<const void*>(ag->cornerVerts), static_cast<const void*>(&ag->targetState)})
-        __builtin_prefetch(field);
-}
-
 void NavigationSystem::Impl::Step(float dt) {
     // Nothing in the loop registers or unregisters agents (growing the crowd re-places them but
     // keeps the list), so it walks the list itself.
     for (size_t i = 0; i < agents.size(); ++i) {
-        PrefetchAgent(i);
         NavMeshAgent* a = agents[i];
         if (!a->m_registered) continue;
         if (!EnsurePlaced(*a)) continue;
@@ -445,7 +421,7 @@ void NavigationSystem::Impl::Step(float dt) {
 
         // Code moved the transform: follow it along the mesh, or re-place after a jump.
         if (a->updatePosition && a->m_wrotePosition) {
-            const Vector3 now = a->m_transform->position();
+            const Vector3 now = a->transform().position();
             if (Vec::SqrMagnitude(now - a->m_writtenPosition) > 1e-8f) {
                 const Vector3 want = now - Vector3(0, a->baseOffset, 0);
                 if (Vec::Distance(want, FromDetourPoint(ag->npos)) <= kFollowDistance) {
@@ -514,9 +490,7 @@ void NavigationSystem::Impl::Step(float dt) {
 
     if (crowd && dt > 0) crowd->update(dt, nullptr);
 
-    for (size_t i = 0; i < agents.size(); ++i) {
-        PrefetchAgent(i);
-        NavMeshAgent* a = agents[i];
+    for (NavMeshAgent* a : agents) {
         const dtCrowdAgent* ag = CrowdAgent(*a);
         if (!ag) continue;
         a->m_distanceValid = false;
@@ -524,7 +498,7 @@ void NavigationSystem::Impl::Step(float dt) {
         if (a->updateRotation && dt > 0) {
             const Vector3 v(ag->vel[0], 0, ag->vel[2]);
             if (Vec::SqrMagnitude(v) > 1e-6f) {
-                Transform& t = *a->m_transform;
+                Transform& t = a->transform();
                 t.SetRotation(Quat::RotateTowards(t.rotation(), Quat::LookRotation(v), std::max(a->angularSpeed, 0.0f) * dt));
             }
         }

@@ -67,12 +67,6 @@ struct NavigationSystem::Impl {
     bool HasPath(const NavMeshAgent& a) const;
     NavMeshPathStatus PathStatus(const NavMeshAgent& a) const;
     void WriteTransform(NavMeshAgent& a, const Vector3& pos);
-    // A thousand agents' components, transforms and crowd slots lie apart in memory and no
-    // longer fit the core's cache between steps: the step asks for the agent kPrefetchAhead
-    // places ahead, and for the transform and crowd slot of the one half as far ahead (its
-    // component has arrived by then), so their loads overlap the work on this one.
-    static constexpr size_t kPrefetchAhead = 8;
-    void PrefetchAgent(size_t i) const;
     void Step(float dt);
 };
 
