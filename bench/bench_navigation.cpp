@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -116,24 +117,41 @@ void BM_BakeCityFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_BakeCityFromCache)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// A World with the city baked once and reused by the agent and path benchmarks.
+// A World with a city baked once and reused by the agent and path benchmarks.
 struct CityWorld {
-    CityWorld() : world(Quiet()), nav(world.System<NavigationSystem>()) {
+    explicit CityWorld(const NavMeshGeometry& geometry, float halfSide = 150)
+        : world(Quiet()), nav(world.System<NavigationSystem>()), half(halfSide) {
         nav.SetCacheDirectory({});
-        nav.Bake({}, City());
+        nav.Bake({}, geometry);
     }
     Vector3 RandomPoint(std::mt19937& rng) {
-        std::uniform_real_distribution<float> d(-140, 140);
+        std::uniform_real_distribution<float> d(-half + 10, half - 10);
         for (;;)
             if (auto hit = nav.SamplePosition({d(rng), 0, d(rng)}, 2, NavMesh::AllAreas)) return hit->position;
     }
     World world;
     NavigationSystem& nav;
+    float half;  // half the city's side, m
 };
 
 CityWorld& SharedCity() {
-    static CityWorld city;
+    static CityWorld city(City());
     return city;
+}
+
+// Buildings per walker in the cities of BM_CityWalkersSameDensity: 100 walkers in the shared
+// 2,000-box city.
+constexpr int kBoxesPerWalker = 20;
+
+// The city for `walkers` at the shared city's density of 100 walkers (its side grows with the
+// count); the 100-walker one is the shared city itself. Baked on first use and kept.
+CityWorld& CityAtWalkerDensity(int walkers) {
+    const int boxes = walkers * kBoxesPerWalker;
+    if (boxes == 2000) return SharedCity();
+    static std::map<int, std::unique_ptr<CityWorld>> cities;
+    auto& city = cities[boxes];
+    if (!city) city = std::make_unique<CityWorld>(MakeCity(boxes), 150.0f * std::sqrt(static_cast<float>(boxes) / 2000.0f));
+    return *city;
 }
 
 // Kept for comparison with earlier figures; BM_CityWalkers below is the like-for-like measure.
@@ -203,10 +221,9 @@ Vector3 WalkTarget(CityWorld& city, std::mt19937& rng, const Vector3& from) {
 // walk can be finished, so no agent spends the run re-planning toward a walled-off point.
 // Kind 0: fighters (the default agent, as the enemies are). Kind 1: passers-by, walking pace
 // and low-quality avoidance.
-void BM_CityWalkers(benchmark::State& state) {
+void RunCityWalkers(benchmark::State& state, CityWorld& city) {
     const bool passersBy = state.range(1) == 1;
     RegisterNavigationModule(Registry::Get());
-    CityWorld& city = SharedCity();
     std::mt19937 rng(11);
     std::vector<GameObject*> objects;
     std::vector<NavMeshAgent*> agents;
@@ -253,7 +270,22 @@ void BM_CityWalkers(benchmark::State& state) {
     state.counters["pending"] = pending / agentSteps;
     for (GameObject* go : objects) city.world.DestroyImmediate(*go);
 }
+void BM_CityWalkers(benchmark::State& state) { RunCityWalkers(state, SharedCity()); }
 BENCHMARK(BM_CityWalkers)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->ArgNames({"agents", "kind"})
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same walks with the city growing with the count, so every size meets as many neighbours
+// as 100 walkers do in the shared city (BM_CityWalkers crowds ten times as many into it at
+// 1,000): what is left of the growth is the size of the crowd and of the mesh it walks, not
+// the avoidance work of a denser crowd. The first run of a size bakes its city (20,000 boxes
+// for 1,000 walkers), untimed.
+void BM_CityWalkersSameDensity(benchmark::State& state) {
+    RunCityWalkers(state, CityAtWalkerDensity(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_CityWalkersSameDensity)
     ->ArgsProduct({{10, 100, 1000}, {0, 1}})
     ->ArgNames({"agents", "kind"})
     ->Iterations(600)
