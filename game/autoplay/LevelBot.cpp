@@ -243,12 +243,15 @@ bool LevelBot::LookAlong(const Vector3& dir, float toleranceDeg) {
     return std::fabs(yawErr) < toleranceDeg && std::fabs(pitchErr) < toleranceDeg;
 }
 
+bool LevelBot::GroundAhead(const Vector3& dir) {
+    const Vector3 ahead = Body()->position() + FlatDir(Vector3{0, 0, 0}, dir) * 1.0f + Vector3{0, 0.5f, 0};
+    return sky::Physics::Raycast(ahead, {0, -1, 0}, 2.5f);
+}
+
 bool LevelBot::SteerOnGround(const Vector3& dir, float speed) {
     // A fight on a roof is fought at its edges too: any step the fight takes keeps a metre of
     // roof ahead, or it is not taken.
-    sky::Transform* body = Body();
-    const Vector3 ahead = body->position() + FlatDir(Vector3{0, 0, 0}, dir) * 1.0f + Vector3{0, 0.5f, 0};
-    if (!sky::Physics::Raycast(ahead, {0, -1, 0}, 2.5f)) {
+    if (!GroundAhead(dir)) {
         m_hands.Stick(0, 0);
         return false;
     }

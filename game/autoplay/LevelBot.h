@@ -64,6 +64,8 @@ private:
     // SteerTowards, unless there is no ground a metre that way (a roof's edge): then the stick
     // is let go and the result is false.
     bool SteerOnGround(const sky::Vector3& dir, float speed);
+    // Whether a metre along `dir` (flattened) there is a floor within 2 m below the feet.
+    bool GroundAhead(const sky::Vector3& dir);
     // Whether a dodge roll from here lands on the ground the hero stands on.
     bool RollIsSafe();
     // A flat direction near `dir` (turned up to half a circle either way) in which a step of a

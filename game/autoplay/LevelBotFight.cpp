@@ -196,7 +196,17 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
             m_sidestepSign = -m_sidestepSign;
             m_asideSince = -1;
         }
-        if (!SteerOnGround(Vector3{to.z, 0, -to.x} * m_sidestepSign, 0.8f)) m_sidestepSign = -m_sidestepSign;
+        const Vector3 aside = Vector3{to.z, 0, -to.x} * m_sidestepSign;
+        if (!SteerOnGround(aside, 0.8f)) {
+            m_sidestepSign = -m_sidestepSign;
+            // Standing right at the roof's edge neither way along it has a floor: back onto the
+            // roof first, away from the gap.
+            Vector3 back;
+            if (!GroundAhead(-aside) && GroundedDirection(Vector3{-to.x, 0, -to.z}, 1.0f, back)) {
+                m_doing = "gun: blocked at the edge, stepping back";
+                SteerTowards(back, 0.8f);
+            }
+        }
         return Status::Running;
     }
     m_asideSince = -1;

@@ -30,11 +30,21 @@ constexpr float kStickDistance = 0.3f;
 // Extra probes around the centre, as a share of the capsule radius: a hero whose centre is past
 // a rooftop edge or a stair nosing still stands on it.
 constexpr float kProbeRing = 0.7f;
+// Horizontal speed, m/s, at which the hero slides off another character's head.
+constexpr float kSlideOffSpeed = 2.5f;
 
 bool IsOwnCollider(const Collider& c, const Rigidbody* body, const Transform& self) {
     if (body && c.attachedRigidbody() == body) return true;
     for (const Transform* t = &c.transform(); t; t = t->parent())
         if (t == &self) return true;
+    return false;
+}
+
+// The capsules of the people in the city (the hero, the enemies) are bodies, not floors: their
+// round tops would hold a hero who lands on a head there, walking on the spot while shot at.
+bool IsCharacter(const Collider& c) {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (t->gameObject().CompareTag("Enemy") || t->gameObject().CompareTag("Player")) return true;
     return false;
 }
 }  // namespace
@@ -94,6 +104,7 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool IsCli
         HandleGroundedMovement(crouch, jump);
     } else {
         HandleAirborneMovement();
+        if (m_OnCharacter) SlideOffCharacter();
         jumpTimeCounter += dt;
         if (jumpTimeCounter >= CanSwingDelay)
             if (SwingController* s = m_SwingController.Get()) s->CanSwing = true;
@@ -134,6 +145,7 @@ void ThirdPersonCharacter::Update() {
 void ThirdPersonCharacter::CheckGroundStatus() {
     if (m_Climbing) {
         m_IsGrounded = false;
+        m_OnCharacter = false;
         return;
     }
     // The probe reaches m_GroundCheckDistance below the soles. Ending exactly at the soles
@@ -145,11 +157,17 @@ void ThirdPersonCharacter::CheckGroundStatus() {
     const Vector3 feet = transform().position();
     const float length = kProbeLift + (m_IsGrounded ? std::max(m_GroundCheckDistance, kStickDistance) : m_GroundCheckDistance);
     const Rigidbody* self = m_Rigidbody.Get();
+    m_OnCharacter = false;
     auto probe = [&](const Vector3& from, RaycastHit& out) {
         for (RaycastHit& hit : physics.RaycastAll(from + Vec3::Up * kProbeLift, Vec3::Down, length, LayerMask::DefaultRaycastLayers(),
                                                   QueryTriggerInteraction::Ignore)) {
             const Collider* c = hit.collider.Get();
             if (!c || IsOwnCollider(*c, self, transform())) continue;
+            if (IsCharacter(*c)) {
+                if (!m_OnCharacter) m_CharacterBelow = c->transform().position();
+                m_OnCharacter = true;
+                continue;
+            }
             out = hit;
             return true;
         }
@@ -197,6 +215,21 @@ void ThirdPersonCharacter::HandleAirborneMovement() {
     // velocity from the contact solver pushing it out, and with the short probe it would never
     // land again.
     m_GroundCheckDistance = m_Rigidbody->velocity().y < kRisingSpeed ? m_OrigGroundCheckDistance : 0.01f;
+}
+
+void ThirdPersonCharacter::SlideOffCharacter() {
+    // Away from the other's axis, as off the top of a ball; right above it, on the way the
+    // hero faces. What speed he already has that way is kept.
+    const Vector3 p = transform().position();
+    Vector3 away(p.x - m_CharacterBelow.x, 0, p.z - m_CharacterBelow.z);
+    if (Vec::SqrMagnitude(away) < 1e-6f) away = Vector3(transform().forward().x, 0, transform().forward().z);
+    if (Vec::SqrMagnitude(away) < 1e-6f) return;
+    away = Vec::Normalized(away);
+    Vector3 v = m_Rigidbody->velocity();
+    const float along = v.x * away.x + v.z * away.z;
+    if (along >= kSlideOffSpeed) return;
+    v += away * (kSlideOffSpeed - along);
+    m_Rigidbody->SetVelocity(v);
 }
 
 bool ThirdPersonCharacter::CeilingAbove() {

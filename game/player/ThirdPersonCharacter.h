@@ -96,6 +96,11 @@ private:
     // Set by ScaleCapsuleForCrouching when it found no ceiling and left the capsule as it was,
     // so the headroom check of the same step already has its answer.
     bool m_HeadroomClear = false;
+    // Another character's capsule under the hero's feet (no ground: see CheckGroundStatus):
+    // whether there is one and where its axis is, for the push off his head.
+    bool m_OnCharacter = false;
+    sky::Vector3 m_CharacterBelow{0, 0, 0};
+    void SlideOffCharacter();
     void UpdateAnimator(const sky::Vector3& move);
 };
 

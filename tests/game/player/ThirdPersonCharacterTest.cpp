@@ -98,6 +98,29 @@ TEST_F(CharacterTest, NeitherTheHerosOwnCollidersNorTriggerVolumesAreGround) {
     EXPECT_FALSE(character->m_IsGrounded) << "a trigger volume";
 }
 
+// Landing on somebody's head (a jump in a brawl, a drop from a roof onto a gunman): the round
+// top of his capsule is no floor to stand on; the hero slides off it onto the street, whether
+// he came down off-centre or right on the axis, and idle or not.
+TEST_F(CharacterTest, TheHeroSlidesOffAnotherCharactersHead) {
+    GameObject& enemy = world.CreateGameObject("Enemy");
+    enemy.SetTag("Enemy");
+    enemy.transform().SetPosition({3, 0, 0});
+    auto* other = enemy.AddComponent<CapsuleCollider>();
+    other->center = {0, 0.9f, 0};
+    other->height = 1.8f;
+    other->radius = 0.35f;
+    for (const float off : {0.08f, 0.0f}) {
+        hero->transform().SetPosition({3 + off, 1.82f, 0});
+        body->SetVelocity({0, 0, 0});
+        physics().SyncTransforms();
+        Seconds(2.0f);
+        const Vector3 p = hero->transform().position();
+        EXPECT_LT(p.y, 0.15f) << "off " << off << ": still up at " << p.y;
+        EXPECT_TRUE(character->m_IsGrounded) << off;
+        EXPECT_GT(std::hypot(p.x - 3, p.z), 0.6f) << off;
+    }
+}
+
 TEST_F(CharacterTest, GroundProbeIsShortWhileRisingAndRestoredWhenFalling) {
     Tap(KeyCode::Space);
     Frames(6);
