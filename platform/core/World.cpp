@@ -274,7 +274,7 @@ void World::AdvanceTime(float udt) {
     ++time.frameCount;
     time.unscaledDeltaTime = udt;
     time.unscaledTime += udt;
-    float scale = std::isfinite(time.timeScale) && time.timeScale > 0 ? time.timeScale : 0.0f;
+    float scale = !time.held && std::isfinite(time.timeScale) && time.timeScale > 0 ? time.timeScale : 0.0f;
     float capped = time.maximumDeltaTime > 0 ? std::min(udt, time.maximumDeltaTime) : udt;
     time.deltaTime = capped * scale;
     time.time += time.deltaTime;

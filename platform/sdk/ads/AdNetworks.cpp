@@ -26,6 +26,7 @@ void AdNetworks::PollInput() {
     // A resize has reached the Screen by now; banners sized this frame see the new size.
     if (m_overlay) m_overlay->SyncScreenSize();
     m_sandbox->Tick(m_world.time.unscaledTime);
+    if (m_overlay) m_overlay->SyncGameHold();
 }
 
 std::shared_ptr<admob::MobileAds> AdNetworks::admob() {

@@ -113,6 +113,7 @@ AdOverlay::AdOverlay(World& world, AdSandbox& sandbox) : m_world(world), m_sandb
 }
 
 AdOverlay::~AdOverlay() {
+    if (m_holding) m_world.time.held = false;
     if (auto* ui = m_world.FindSystem<UiSystem>()) ui->RemoveLayer(this);
 }
 
@@ -124,6 +125,13 @@ bool AdOverlay::SetPixelsPerDp(float k) {
     m_pixelsPerDp = k;
     SyncScreenSize();
     return true;
+}
+
+void AdOverlay::SyncGameHold() {
+    const bool covered = m_sandbox.fullScreen().has_value();
+    // Only a hold this overlay took is let go, so nothing else's hold is cut short.
+    if (covered != m_holding) m_world.time.held = covered;
+    m_holding = covered;
 }
 
 void AdOverlay::SyncScreenSize() {

@@ -11,7 +11,8 @@
 //
 // AdNetworks makes one in window worlds only and keeps the sandbox's screen size current
 // (on creation and each frame, so resizes reach the sandbox before the frame's Update).
-// Headless worlds get none: nothing is drawn and the sandbox state stays as it is.
+// Headless worlds get none: nothing is drawn, the sandbox state stays as it is and game time
+// runs on while an ad shows (the sandbox closes it on its own clock).
 #include "platform/core/World.h"
 #include "platform/sdk/ads/sandbox/AdSandbox.h"
 #include "platform/ui/RectTransform.h"
@@ -65,6 +66,11 @@ public:
     // Passes the screen's size in dp to the sandbox when it changed since the last call.
     void SyncScreenSize();
 
+    // Holds the world's game time (Time::held) while a full-screen ad covers the screen and
+    // lets it go once the ad is closed, so a player watching a rewarded video mid-fight is not
+    // hit meanwhile. AdNetworks calls it each frame after the sandbox's tick, before Update.
+    void SyncGameHold();
+
     void DrawLayer(UiDrawContext& context) override;
     bool HandleLayerPointer(const PointerEvent& event) override;
 
@@ -78,6 +84,7 @@ private:
 
     World& m_world;
     AdSandbox& m_sandbox;
+    bool m_holding = false;  // this overlay set Time::held
     float m_pixelsPerDp = 1;
     int m_sentWidth = 0, m_sentHeight = 0;
     std::map<int, Press> m_presses;   // pointer id -> what it went down on

@@ -211,6 +211,42 @@ TEST_F(OverlayFixture, CloseControlClosesOnlyOnceShownAndTheCardSendsClicks) {
     EXPECT_FALSE(Tap(card));  // gone: the press goes on to the game
 }
 
+TEST_F(OverlayFixture, AFullScreenAdHoldsGameTimeUntilItIsClosed) {
+    AdOverlay overlay(world, sandbox);
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            overlay.SyncGameHold();  // AdNetworks does this each frame in a window world
+            world.Frame(1.0f / 60);
+        }
+    };
+    frames(30);
+    const double gameBefore = world.time.time, fixedBefore = world.time.fixedTime, realBefore = world.time.unscaledTime;
+    EXPECT_GT(gameBefore, 0.4);
+
+    Show(AdFormat::Rewarded, 2);
+    frames(240);  // four real seconds: the video plays out and its close control shows
+    EXPECT_DOUBLE_EQ(world.time.time, gameBefore);
+    EXPECT_DOUBLE_EQ(world.time.fixedTime, fixedBefore);
+    EXPECT_EQ(world.time.deltaTime, 0.0f);
+    EXPECT_NEAR(world.time.unscaledTime - realBefore, 4.0, 0.05);
+    ASSERT_TRUE(sandbox.closeControlVisible());
+
+    Tap(layout().close.center());
+    EXPECT_EQ(watched, std::vector<bool>{true});
+    frames(2);
+    EXPECT_GT(world.time.time, gameBefore);
+    EXPECT_FALSE(world.time.held);
+
+    // A pause panel's scale is the panel's: the hold neither changes nor ends it.
+    world.time.timeScale = 0.0001f;
+    Show(AdFormat::Interstitial, 1);
+    frames(10);
+    sandbox.CloseFullScreen();
+    frames(1);
+    EXPECT_FLOAT_EQ(world.time.timeScale, 0.0001f);
+    EXPECT_FALSE(world.time.held);
+}
+
 TEST_F(OverlayFixture, PressStartedOnOneAdNeverActsOnTheNext) {
     AdOverlay overlay(world, sandbox);
     Show(AdFormat::Interstitial, 5);
