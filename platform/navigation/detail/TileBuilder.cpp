@@ -132,17 +132,31 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
     return flush(nt);
 }
 
-// Where the vertical line through (x, z) meets the triangle a-b-c (edges included); false
-// when it misses or the triangle stands on edge. A flat triangle gives its own height exactly,
-// so a flat roof's fill ends in the very voxel its rasterised span does.
-bool VerticalHit(const float* a, const float* b, const float* c, float x, float z, float& y) {
-    const float det = (b[0] - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (b[2] - a[2]);
+// A solid's face as the vertical lines through it see it: the line through (x, z) meets it
+// where u = (x - ax, z - az) . du and v = (x - ax, z - az) . dv are both >= 0 with u + v <= 1,
+// at height y0 + u * dyu + v * dyv. A flat face keeps its height exactly (dyu = dyv = 0), so a
+// flat roof's fill ends in the very voxel its rasterised span does.
+struct FaceSeenFromAbove {
+    float ax, az, dux, duz, dvx, dvz;
+    float y0, dyu, dyv;
+};
+
+// False for a face standing on edge: no vertical line enters or leaves through it.
+bool SeeFromAbove(const float* a, const float* b, const float* c, FaceSeenFromAbove& f) {
+    const float e1x = b[0] - a[0], e1z = b[2] - a[2], e2x = c[0] - a[0], e2z = c[2] - a[2];
+    const float det = e1x * e2z - e2x * e1z;
     if (std::fabs(det) < 1e-9f) return false;
-    const float u = ((x - a[0]) * (c[2] - a[2]) - (c[0] - a[0]) * (z - a[2])) / det;
-    const float v = ((b[0] - a[0]) * (z - a[2]) - (x - a[0]) * (b[2] - a[2])) / det;
-    constexpr float kEdge = -1e-5f;
-    if (u < kEdge || v < kEdge || u + v > 1.0f - kEdge) return false;
-    y = a[1] == b[1] && a[1] == c[1] ? a[1] : a[1] + u * (b[1] - a[1]) + v * (c[1] - a[1]);
+    const float inv = 1.0f / det;
+    f.dux = e2z * inv;
+    f.duz = -e2x * inv;
+    f.dvx = -e1z * inv;
+    f.dvz = e1x * inv;
+    f.ax = a[0];
+    f.az = a[2];
+    f.y0 = a[1];
+    const bool flat = a[1] == b[1] && a[1] == c[1];
+    f.dyu = flat ? 0.0f : b[1] - a[1];
+    f.dyv = flat ? 0.0f : c[1] - a[1];
     return true;
 }
 
@@ -156,6 +170,7 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
                 int walkableClimb) {
     const float cs = hf.cs, ich = 1.0f / hf.ch;
     const float by = hf.bmax[1] - hf.bmin[1];
+    std::vector<FaceSeenFromAbove> faces;
     for (int index : which) {
         const SolidShape& solid = solids[static_cast<size_t>(index)];
         // Columns x whose centres bmin + (x + 0.5) * cs lie within the solid's bounds.
@@ -163,16 +178,24 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
         const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((solid.bmax[0] - hf.bmin[0]) / cs - 0.5f)));
         const int z0 = std::max(0, static_cast<int>(std::ceil((solid.bmin[2] - hf.bmin[2]) / cs - 0.5f)));
         const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((solid.bmax[2] - hf.bmin[2]) / cs - 0.5f)));
+        if (x0 > x1 || z0 > z1) continue;
+        faces.clear();
         const float* corners = solid.corners.data();
-        const size_t nt = solid.corners.size() / 9;
+        for (size_t t = 0; t + 8 < solid.corners.size(); t += 9) {
+            FaceSeenFromAbove f;
+            if (SeeFromAbove(&corners[t], &corners[t + 3], &corners[t + 6], f)) faces.push_back(f);
+        }
+        constexpr float kEdge = -1e-5f;  // a centre on an edge between two faces meets both
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) {
                 const float px = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * cs;
                 const float pz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * cs;
                 float lo = INFINITY, hi = -INFINITY;
-                for (size_t t = 0; t < nt; ++t) {
-                    float y;
-                    if (!VerticalHit(&corners[t * 9], &corners[t * 9 + 3], &corners[t * 9 + 6], px, pz, y)) continue;
+                for (const FaceSeenFromAbove& f : faces) {
+                    const float dx = px - f.ax, dz = pz - f.az;
+                    const float u = dx * f.dux + dz * f.duz, v = dx * f.dvx + dz * f.dvz;
+                    if (u < kEdge || v < kEdge || u + v > 1.0f - kEdge) continue;
+                    const float y = f.y0 + u * f.dyu + v * f.dyv;
                     lo = std::min(lo, y);
                     hi = std::max(hi, y);
                 }
