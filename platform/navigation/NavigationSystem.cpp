@@ -208,6 +208,19 @@ std::vector<nav::SolidShape> CopySolids(const NavMeshGeometry& geometry) {
         }
         std::memcpy(shape.bmin, &lo.x, sizeof shape.bmin);
         std::memcpy(shape.bmax, &hi.x, sizeof shape.bmax);
+        // An unturned box: its corners are exactly the eight corners of its bounds.
+        bool onBounds = true;
+        unsigned seen = 0;
+        for (size_t k = 0; k < shape.corners.size() && onBounds; k += 3) {
+            unsigned corner = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const float c = shape.corners[k + static_cast<size_t>(axis)];
+                onBounds = onBounds && (c == shape.bmin[axis] || c == shape.bmax[axis]);
+                if (c == shape.bmax[axis]) corner |= 1u << axis;
+            }
+            seen |= 1u << corner;
+        }
+        shape.fillsBounds = onBounds && seen == 0xffu;
         shapes.push_back(std::move(shape));
     }
     if (dropped > 0)

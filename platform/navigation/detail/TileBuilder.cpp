@@ -181,7 +181,7 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
         if (x0 > x1 || z0 > z1) continue;
         faces.clear();
         const float* corners = solid.corners.data();
-        for (size_t t = 0; t + 8 < solid.corners.size(); t += 9) {
+        for (size_t t = 0; !solid.fillsBounds && t + 8 < solid.corners.size(); t += 9) {
             FaceSeenFromAbove f;
             if (SeeFromAbove(&corners[t], &corners[t + 3], &corners[t + 6], f)) faces.push_back(f);
         }
@@ -190,7 +190,8 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
             for (int x = x0; x <= x1; ++x) {
                 const float px = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * cs;
                 const float pz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * cs;
-                float lo = INFINITY, hi = -INFINITY;
+                float lo = solid.fillsBounds ? solid.bmin[1] : INFINITY;
+                float hi = solid.fillsBounds ? solid.bmax[1] : -INFINITY;
                 for (const FaceSeenFromAbove& f : faces) {
                     const float dx = px - f.ax, dz = pz - f.az;
                     const float u = dx * f.dux + dz * f.duz, v = dx * f.dvx + dz * f.dvz;

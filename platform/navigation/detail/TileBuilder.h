@@ -24,6 +24,9 @@ VoxelConfig MakeVoxelConfig(const NavMeshBuildSettings& s);
 struct SolidShape {
     std::vector<float> corners;  // xyz of three corners per triangle, in metres
     float bmin[3] = {}, bmax[3] = {};
+    // Every corner on a face of the bounds (an unturned box, such as a ground slab): every
+    // column in it is full from bmin[1] to bmax[1].
+    bool fillsBounds = false;
 };
 
 struct TileJob {

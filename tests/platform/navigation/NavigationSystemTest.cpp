@@ -168,12 +168,23 @@ TEST_F(NavigationSystemTest, WallsSlabsAndMeshShellsKeepTheFloorsBesideAndUnderT
     shell.AddBox({8, 2, 10}, {3, 2, 3});
     shell.solids.clear();
     g.Append(shell);
+    // A solid wedge, a ramp up to 3 m over 8 m, whose corners are all corners of its bounds:
+    // it fills up to its slope, not to the top of its bounds.
+    const int first = g.triangleCount();
+    const Vector3 a{-20, 0, -14}, b{-12, 0, -14}, c{-12, 3, -14}, d{-20, 0, -8}, e{-12, 0, -8}, f{-12, 3, -8};
+    g.AddQuad(a, d, f, c);  // the slope
+    g.AddQuad(b, c, f, e);  // the high end
+    g.AddQuad(a, b, e, d);  // the underside
+    g.AddTriangle(a, c, b);
+    g.AddTriangle(d, e, f);
+    g.solids.push_back({first, 8});
     Bake();
     struct Probe { const char* what; Vector3 at; float y; };
     const Probe probes[] = {
         {"west of the wall", {-11, 0, 0}, 0},   {"east of the wall", {-9, 0, 0}, 0},
         {"under the bridge", {8, 0, -8}, 0},    {"on the bridge", {8, 4.5f, -8}, 4.5f},
         {"inside the shell", {8, 0, 10}, 0},    {"on the shell", {8, 4, 10}, 4},
+        {"half way up the ramp", {-16, 1.5f, -11}, 1.5f},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.what);
