@@ -158,7 +158,6 @@ bool CityBuilder::Build() {
             if (checked) {
                 const city::detail::Plan& plan = *checked->plan;
                 MakeObjects(*checked->layout, plan);
-                for (const auto& rb : plan.roofBoxes) m_roofBoxes.push_back({rb.box.centre, rb.box.size});
                 for (const auto& [name, pose] : plan.anchors) m_anchors[name] = {pose.position, pose.heading};
                 m_layout = checked->layout;
                 m_error.clear();
@@ -330,18 +329,6 @@ void CityBuilder::MakeNavMeshInput(sky::NavMeshBuildSettings& s, sky::NavMeshGeo
     if (!m_layout) return;
     auto& nav = world().System<sky::NavigationSystem>();
     nav.geometrySource().Collect(world(), s, geometry);
-    // Recast sees the walls and the roof of a building, not its solid inside, so the lot
-    // under every closed building would bake as a walkable room. A ceiling just above the
-    // street inside each footprint (and inside each rooftop box) leaves too little headroom
-    // for an agent there; it faces down, so it is never walkable itself.
-    const float headroom = std::min(1.0f, s.agentHeight * 0.5f);
-    auto ceiling = [&](city::Rect r, float y) {
-        r = r.Grown(-0.05f);
-        geometry.AddQuad({r.min.x, y, r.min.y}, {r.max.x, y, r.min.y}, {r.max.x, y, r.max.y}, {r.min.x, y, r.max.y});
-    };
-    for (const city::Building& b : m_layout->buildings) ceiling(b.rect(), m_layout->streets.kerb + headroom);
-    for (const auto& rb : m_roofBoxes)
-        ceiling(city::Rect::Centred({rb.centre.x, rb.centre.z}, {rb.size.x, rb.size.z}), rb.centre.y - rb.size.y * 0.5f + headroom);
 }
 
 void CityBuilder::BakeNavMesh() {

@@ -55,8 +55,8 @@ public:
     bool Build();
     // Bakes the nav mesh (or loads it from the cache) once; Start calls it when navMesh is set.
     void BakeNavMesh();
-    // What the nav mesh is baked from: the static colliders of the loaded scenes, plus a
-    // ceiling inside every closed building so no walkable patch lies inside it.
+    // What the nav mesh is baked from: the static colliders of the loaded scenes (buildings and
+    // rooftop boxes are box colliders, which the bake fills, so nothing inside one is walkable).
     void MakeNavMeshInput(sky::NavMeshBuildSettings& settings, sky::NavMeshGeometry& geometry);
 
     void Awake() override;
@@ -68,10 +68,6 @@ private:
     void MakeObjects(const city::Layout& L, const city::detail::Plan& plan);
     std::shared_ptr<const city::Layout> m_layout;
     std::map<std::string, CityAnchorPose, std::less<>> m_anchors;
-    struct Solid {
-        sky::Vector3 centre, size;
-    };
-    std::vector<Solid> m_roofBoxes;  // rooftop boxes, for the nav bake
     std::string m_error;
     bool m_baked = false;
 };

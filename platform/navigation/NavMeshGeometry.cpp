@@ -23,6 +23,7 @@ void NavMeshGeometry::AddBox(const Vector3& center, const Vector3& h, const Quat
         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
+    solids.push_back({triangleCount(), 12});
     for (const Face& f : faces) {
         const Vector3 n = rotation * (f.n * h), u = rotation * (f.u * h), v = rotation * (f.v * h);
         const Vector3 c = center + n;
@@ -34,7 +35,9 @@ void NavMeshGeometry::Append(const NavMeshGeometry& other) {
     const int base = static_cast<int>(vertices.size());
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
     indices.reserve(indices.size() + other.indices.size());
+    const int firstTriangle = triangleCount();
     for (int i : other.indices) indices.push_back(base + i);
+    for (const Solid& solid : other.solids) solids.push_back({firstTriangle + solid.firstTriangle, solid.triangleCount});
 }
 
 }  // namespace sky

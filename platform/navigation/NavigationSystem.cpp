@@ -173,6 +173,62 @@ std::vector<int> FilterTriangles(const NavMeshGeometry& geometry) {
     return tris;
 }
 
+// The solids' triangles copied out. A solid whose range leaves the triangles or holds a bad
+// one is dropped with one error; its triangles still bake as surfaces.
+std::vector<nav::SolidShape> CopySolids(const NavMeshGeometry& geometry) {
+    std::vector<nav::SolidShape> shapes;
+    shapes.reserve(geometry.solids.size());
+    int dropped = 0;
+    const int nv = static_cast<int>(geometry.vertices.size());
+    for (const NavMeshGeometry::Solid& solid : geometry.solids) {
+        if (solid.firstTriangle < 0 || solid.triangleCount < 4 ||
+            solid.triangleCount > geometry.triangleCount() - solid.firstTriangle) {
+            ++dropped;
+            continue;
+        }
+        nav::SolidShape shape;
+        Vector3 lo(INFINITY), hi(-INFINITY);
+        bool ok = true;
+        const size_t first = static_cast<size_t>(solid.firstTriangle) * 3;
+        const size_t end = first + static_cast<size_t>(solid.triangleCount) * 3;
+        shape.corners.reserve(end - first);
+        for (size_t k = first; k < end && ok; ++k) {
+            const int i = geometry.indices[k];
+            ok = i >= 0 && i < nv && std::isfinite(geometry.vertices[i].x) && std::isfinite(geometry.vertices[i].y) &&
+                 std::isfinite(geometry.vertices[i].z);
+            if (!ok) break;
+            const Vector3& v = geometry.vertices[i];
+            shape.corners.insert(shape.corners.end(), {v.x, v.y, v.z});
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+        if (!ok) {
+            ++dropped;
+            continue;
+        }
+        std::memcpy(shape.bmin, &lo.x, sizeof shape.bmin);
+        std::memcpy(shape.bmax, &hi.x, sizeof shape.bmax);
+        // An unturned box: its corners are exactly the eight corners of its bounds.
+        bool onBounds = true;
+        unsigned seen = 0;
+        for (size_t k = 0; k < shape.corners.size() && onBounds; k += 3) {
+            unsigned corner = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const float c = shape.corners[k + static_cast<size_t>(axis)];
+                onBounds = onBounds && (c == shape.bmin[axis] || c == shape.bmax[axis]);
+                if (c == shape.bmax[axis]) corner |= 1u << axis;
+            }
+            seen |= 1u << corner;
+        }
+        shape.fillsBounds = onBounds && seen == 0xffu;
+        shapes.push_back(std::move(shape));
+    }
+    if (dropped > 0)
+        LogError("NavigationSystem: " + std::to_string(dropped) +
+                 " solids with a bad triangle range or a bad triangle bake as surfaces only");
+    return shapes;
+}
+
 // The tile grid over the bounds of the referenced vertices. A grid larger than a mesh can hold
 // is refused with an error and leaves no triangles.
 struct TileGrid {
@@ -227,7 +283,8 @@ bool ReadCache(const std::filesystem::path& path, const MeshLayout& layout, Cach
 }
 
 // One job per tile, with the triangles whose bounds (plus the border Recast needs) touch it.
-std::vector<nav::TileJob> BinTriangles(const NavMeshGeometry& geometry, const std::vector<int>& tris, const TileGrid& grid,
+std::vector<nav::TileJob> BinTriangles(const NavMeshGeometry& geometry, const std::vector<int>& tris,
+                                       const std::vector<nav::SolidShape>& solids, const TileGrid& grid,
                                        const nav::VoxelConfig& vc) {
     const int tilesX = grid.layout.tilesX, tilesZ = grid.layout.tilesZ;
     const Vector3 &bmin = grid.bmin, &bmax = grid.bmax;
@@ -244,18 +301,26 @@ std::vector<nav::TileJob> BinTriangles(const NavMeshGeometry& geometry, const st
             j.bmax[1] = bmax.y;
             j.bmax[2] = j.bmin[2] + vc.tileWorld;
         }
-    const int ntris = static_cast<int>(tris.size() / 3);
-    for (int t = 0; t < ntris; ++t) {
-        const Vector3& a = geometry.vertices[tris[t * 3]];
-        const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
-        const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
-        const Vector3 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
+    // The tiles whose bounds, with the border, touch [lo, hi].
+    auto bin = [&](const Vector3& lo, const Vector3& hi, int item, std::vector<int> nav::TileJob::*list) {
         const int x0 = std::clamp(static_cast<int>(std::floor((lo.x - vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
         const int x1 = std::clamp(static_cast<int>(std::floor((hi.x + vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
         const int z0 = std::clamp(static_cast<int>(std::floor((lo.z - vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
         const int z1 = std::clamp(static_cast<int>(std::floor((hi.z + vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
         for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) jobs[static_cast<size_t>(z) * tilesX + x].triangles.push_back(t);
+            for (int x = x0; x <= x1; ++x) (jobs[static_cast<size_t>(z) * tilesX + x].*list).push_back(item);
+    };
+    const int ntris = static_cast<int>(tris.size() / 3);
+    for (int t = 0; t < ntris; ++t) {
+        const Vector3& a = geometry.vertices[tris[t * 3]];
+        const Vector3& b = geometry.vertices[tris[t * 3 + 1]];
+        const Vector3& c = geometry.vertices[tris[t * 3 + 2]];
+        bin(glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c)), t, &nav::TileJob::triangles);
+    }
+    for (size_t i = 0; i < solids.size(); ++i) {
+        const nav::SolidShape& solid = solids[i];
+        bin({solid.bmin[0], solid.bmin[1], solid.bmin[2]}, {solid.bmax[0], solid.bmax[1], solid.bmax[2]},
+            static_cast<int>(i), &nav::TileJob::solids);
     }
     return jobs;
 }
@@ -266,6 +331,7 @@ struct TileInputs {
     const nav::VoxelConfig& vc;
     const NavMeshGeometry& geometry;
     const std::vector<int>& tris;
+    const std::vector<nav::SolidShape>& solids;
     const MeshLayout& layout;
     const nav::Hasher& settingsHash;
     int threads;  // 0: the machine's hardware threads
@@ -290,6 +356,11 @@ void BuildTiles(const TileInputs& in, std::vector<nav::TileJob>& jobs, CacheFile
         h.Value(j.bmax);
         for (int t : j.triangles)
             for (int k = 0; k < 3; ++k) h.Value(in.geometry.vertices[in.tris[t * 3 + k]]);
+        for (int i : j.solids) {
+            const std::vector<float>& corners = in.solids[static_cast<size_t>(i)].corners;
+            h.Value(corners.size());
+            h.Bytes(corners.data(), corners.size() * sizeof(float));
+        }
         const uint64_t key = h.Digest();
         auto it = reusable.find({j.tx, j.ty});
         if (it != reusable.end() && it->second->key == key) {
@@ -306,8 +377,8 @@ void BuildTiles(const TileInputs& in, std::vector<nav::TileJob>& jobs, CacheFile
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i = next++; i < toBuild.size(); i = next++)
-            built[i] = nav::BuildTile(in.settings, in.vc, verts, nv, in.tris.data(), *toBuild[i].job, in.layout.maxPolys,
-                                      in.rasterise);
+            built[i] = nav::BuildTile(in.settings, in.vc, verts, nv, in.tris.data(), in.solids, *toBuild[i].job,
+                                      in.layout.maxPolys, in.rasterise);
     };
     int threads = in.threads > 0 ? in.threads : static_cast<int>(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, std::max(1, static_cast<int>(toBuild.size())));
@@ -381,6 +452,8 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
     meshHash.Bytes(&layout, sizeof layout);
     meshHash.Bytes(geometry.vertices.data(), geometry.vertices.size() * sizeof(Vector3));
     meshHash.Bytes(geometry.indices.data(), geometry.indices.size() * sizeof(int));
+    if (!geometry.solids.empty())
+        meshHash.Bytes(geometry.solids.data(), geometry.solids.size() * sizeof(NavMeshGeometry::Solid));
     const uint64_t meshKey = meshHash.Digest();
 
     CacheFile result;
@@ -415,8 +488,9 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
     } else if (!report.shippedLoaded && ntrisUsed > 0) {
         // Exactly coplanar only: a hair of height could move a span's top by a voxel.
         if (!m_impl->plainBake) report.trianglesHidden = nav::RemoveHiddenFlats(geometry, tris, 1e-4f);
-        std::vector<nav::TileJob> jobs = BinTriangles(geometry, tris, grid, vc);
-        BuildTiles({s, vc, geometry, tris, layout, settingsHash, m_bakeThreads,
+        const std::vector<nav::SolidShape> solids = CopySolids(geometry);
+        std::vector<nav::TileJob> jobs = BinTriangles(geometry, tris, solids, grid, vc);
+        BuildTiles({s, vc, geometry, tris, solids, layout, settingsHash, m_bakeThreads,
                     m_impl->plainBake ? nav::Rasterise::EveryTriangle : nav::Rasterise::Shortcuts},
                    jobs, haveCached ? &cached : nullptr, result, report);
     }

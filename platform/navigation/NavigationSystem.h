@@ -5,8 +5,10 @@
 //
 // Bake: the geometry source's triangles are cut into square tiles (settings.tileSize cells),
 // each tile is voxelised and meshed by Recast on a pool of threads, and the tiles form one
-// Detour mesh. Each tile is keyed by a hash of the settings and of the triangles that touch
-// it, and the whole mesh by a hash of the settings and all triangles.
+// Detour mesh. The geometry's solids (NavMeshGeometry::solids: boxes, spheres, capsules) are
+// voxelised full from bottom to top, so only their outer tops can be walkable; other
+// triangles are surfaces. Each tile is keyed by a hash of the settings and of the triangles
+// and solids that touch it, and the whole mesh by a hash of the settings and all of them.
 //
 // Cache: one file per cache name ("<name>.navmesh", the surface's scene name) in the cache
 // directory: by default "navcache/" beside the stored-settings file, or $SKYLINE_NAVCACHE, or

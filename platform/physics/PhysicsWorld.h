@@ -68,6 +68,9 @@ struct StaticGeometry {
     // One per triangle: 1 where its winding is known to face out of a closed solid (boxes,
     // spheres and capsules, tessellated here), 0 for mesh triangles, wound as the asset has them.
     std::vector<unsigned char> triangleFacesOut;
+    // One per contributing collider, in order: the index of its first triangle (its triangles
+    // run up to the next collider's first).
+    std::vector<int> colliderFirstTriangle;
     int colliderCount = 0;            // colliders that contributed triangles
 
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }

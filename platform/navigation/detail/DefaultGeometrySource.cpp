@@ -19,6 +19,7 @@ public:
         options.layers = LayerMask(settings.layerMask);
         world.System<PhysicsWorld>().CollectStaticGeometry(g, options);
         const int base = static_cast<int>(out.vertices.size());
+        const int baseTriangle = out.triangleCount();
         out.vertices.insert(out.vertices.end(), g.vertices.begin(), g.vertices.end());
         out.indices.reserve(out.indices.size() + g.indices.size());
         const bool facingKnown = g.triangleFacesOut.size() == static_cast<size_t>(g.triangleCount());
@@ -37,6 +38,14 @@ public:
             const Vector3 n = glm::cross(g.vertices[b] - g.vertices[a], g.vertices[c] - g.vertices[a]);
             if (n.y < 0) std::swap(b, c);
             out.indices.insert(out.indices.end(), {base + a, base + b, base + c});
+        }
+        // Boxes, spheres and capsules are closed and convex, so the bake fills them.
+        const int colliders = static_cast<int>(g.colliderFirstTriangle.size());
+        for (int i = 0; facingKnown && i < colliders; ++i) {
+            const int first = g.colliderFirstTriangle[static_cast<size_t>(i)];
+            const int end = i + 1 < colliders ? g.colliderFirstTriangle[static_cast<size_t>(i) + 1] : g.triangleCount();
+            if (first < end && g.triangleFacesOut[static_cast<size_t>(first)])
+                out.solids.push_back({baseTriangle + first, end - first});
         }
     }
 };

@@ -132,6 +132,89 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
     return flush(nt);
 }
 
+// A solid's face as the vertical lines through it see it: the line through (x, z) meets it
+// where u = (x - ax, z - az) . du and v = (x - ax, z - az) . dv are both >= 0 with u + v <= 1,
+// at height y0 + u * dyu + v * dyv. A flat face keeps its height exactly (dyu = dyv = 0), so a
+// flat roof's fill ends in the very voxel its rasterised span does.
+struct FaceSeenFromAbove {
+    float ax, az, dux, duz, dvx, dvz;
+    float y0, dyu, dyv;
+};
+
+// False for a face standing on edge: no vertical line enters or leaves through it.
+bool SeeFromAbove(const float* a, const float* b, const float* c, FaceSeenFromAbove& f) {
+    const float e1x = b[0] - a[0], e1z = b[2] - a[2], e2x = c[0] - a[0], e2z = c[2] - a[2];
+    const float det = e1x * e2z - e2x * e1z;
+    if (std::fabs(det) < 1e-9f) return false;
+    const float inv = 1.0f / det;
+    f.dux = e2z * inv;
+    f.duz = -e2x * inv;
+    f.dvx = -e1z * inv;
+    f.dvz = e1x * inv;
+    f.ax = a[0];
+    f.az = a[2];
+    f.y0 = a[1];
+    const bool flat = a[1] == b[1] && a[1] == c[1];
+    f.dyu = flat ? 0.0f : b[1] - a[1];
+    f.dyv = flat ? 0.0f : c[1] - a[1];
+    return true;
+}
+
+// Fills each solid: in every column whose centre lies inside its footprint, one unwalkable span
+// from where the vertical line through the centre enters the solid to where it leaves. Added
+// after every triangle, so Recast's merge folds everything inside into it (the floor under a
+// building, the solid's own underside) and the merged span keeps the area of what lies at its
+// top, the roof's, whichever order the other spans came in. Columns at the edge whose centres
+// lie outside are already covered from bottom to top by the walls' own spans.
+bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std::vector<int>& which, rcHeightfield& hf,
+                int walkableClimb) {
+    const float cs = hf.cs, ich = 1.0f / hf.ch;
+    const float by = hf.bmax[1] - hf.bmin[1];
+    std::vector<FaceSeenFromAbove> faces;
+    for (int index : which) {
+        const SolidShape& solid = solids[static_cast<size_t>(index)];
+        // Columns x whose centres bmin + (x + 0.5) * cs lie within the solid's bounds.
+        const int x0 = std::max(0, static_cast<int>(std::ceil((solid.bmin[0] - hf.bmin[0]) / cs - 0.5f)));
+        const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((solid.bmax[0] - hf.bmin[0]) / cs - 0.5f)));
+        const int z0 = std::max(0, static_cast<int>(std::ceil((solid.bmin[2] - hf.bmin[2]) / cs - 0.5f)));
+        const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((solid.bmax[2] - hf.bmin[2]) / cs - 0.5f)));
+        if (x0 > x1 || z0 > z1) continue;
+        faces.clear();
+        const float* corners = solid.corners.data();
+        for (size_t t = 0; !solid.fillsBounds && t + 8 < solid.corners.size(); t += 9) {
+            FaceSeenFromAbove f;
+            if (SeeFromAbove(&corners[t], &corners[t + 3], &corners[t + 6], f)) faces.push_back(f);
+        }
+        constexpr float kEdge = -1e-5f;  // a centre on an edge between two faces meets both
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                const float px = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * cs;
+                const float pz = hf.bmin[2] + (static_cast<float>(z) + 0.5f) * cs;
+                float lo = solid.fillsBounds ? solid.bmin[1] : INFINITY;
+                float hi = solid.fillsBounds ? solid.bmax[1] : -INFINITY;
+                for (const FaceSeenFromAbove& f : faces) {
+                    const float dx = px - f.ax, dz = pz - f.az;
+                    const float u = dx * f.dux + dz * f.duz, v = dx * f.dvx + dz * f.dvz;
+                    if (u < kEdge || v < kEdge || u + v > 1.0f - kEdge) continue;
+                    const float y = f.y0 + u * f.dyu + v * f.dyv;
+                    lo = std::min(lo, y);
+                    hi = std::max(hi, y);
+                }
+                if (!(hi > lo)) continue;
+                // Clipped and snapped as Recast does a triangle's span.
+                float sy0 = lo - hf.bmin[1], sy1 = hi - hf.bmin[1];
+                if (sy1 < 0.0f || sy0 > by) continue;
+                sy0 = std::max(sy0, 0.0f);
+                sy1 = std::min(sy1, by);
+                const auto smin = static_cast<unsigned short>(std::clamp(static_cast<int>(std::floor(sy0 * ich)), 0, RC_SPAN_MAX_HEIGHT));
+                const auto smax = static_cast<unsigned short>(
+                    std::clamp(static_cast<int>(std::ceil(sy1 * ich)), static_cast<int>(smin) + 1, RC_SPAN_MAX_HEIGHT));
+                if (!rcAddSpan(&ctx, hf, x, z, smin, smax, RC_NULL_AREA, walkableClimb)) return false;
+            }
+    }
+    return true;
+}
+
 // A column's spans packed into one number (count, then each span's bottom and top), so that
 // equal numbers mean equal columns; 0 for an empty column, kCrowded for one with more spans
 // than fit (never taken as equal to anything).
@@ -205,7 +288,8 @@ VoxelConfig MakeVoxelConfig(const NavMeshBuildSettings& s) {
 }
 
 TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const float* verts, int vertexCount,
-                     const int* tris, const TileJob& job, int maxPolysPerTile, Rasterise path) {
+                     const int* tris, const std::vector<SolidShape>& solids, const TileJob& job, int maxPolysPerTile,
+                     Rasterise path) {
     Context ctx;
     rcConfig cfg{};
     cfg.cs = vc.cs;
@@ -244,6 +328,7 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
     std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, vertexCount, local.data(), nt, areas.data());
     if (!RasteriseTile(ctx, verts, vertexCount, local, areas, *solid, cfg.walkableClimb, path)) return Fail(ctx, "rasterise");
+    if (!FillSolids(ctx, solids, job.solids, *solid, cfg.walkableClimb)) return Fail(ctx, "fill solids");
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     // A tenth of the bake, and mostly redundant with the erosion below, but it keeps agents one

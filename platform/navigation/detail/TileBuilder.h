@@ -20,10 +20,20 @@ struct VoxelConfig {
 };
 VoxelConfig MakeVoxelConfig(const NavMeshBuildSettings& s);
 
+// A closed convex solid's triangles, copied out of the input (see NavMeshGeometry::Solid).
+struct SolidShape {
+    std::vector<float> corners;  // xyz of three corners per triangle, in metres
+    float bmin[3] = {}, bmax[3] = {};
+    // Every corner on a face of the bounds (an unturned box, such as a ground slab): every
+    // column in it is full from bmin[1] to bmax[1].
+    bool fillsBounds = false;
+};
+
 struct TileJob {
     int tx = 0, ty = 0;
     float bmin[3] = {}, bmax[3] = {};  // the tile's own bounds (without border)
     std::vector<int> triangles;         // indices of input triangles touching the tile
+    std::vector<int> solids;            // indices of solids whose bounds touch the tile
 };
 
 struct TileResult {
@@ -37,8 +47,9 @@ struct TileResult {
 // path, kept as the reference that shows it.
 enum class Rasterise { Shortcuts, EveryTriangle };
 
-// verts: xyz per vertex; tris: three indices per triangle.
+// verts: xyz per vertex; tris: three indices per triangle; solids: what job.solids indexes.
 TileResult BuildTile(const NavMeshBuildSettings& settings, const VoxelConfig& vc, const float* verts, int vertexCount,
-                     const int* tris, const TileJob& job, int maxPolysPerTile, Rasterise path = Rasterise::Shortcuts);
+                     const int* tris, const std::vector<SolidShape>& solids, const TileJob& job, int maxPolysPerTile,
+                     Rasterise path = Rasterise::Shortcuts);
 
 }  // namespace sky::nav

@@ -108,6 +108,92 @@ TEST_F(NavigationSystemTest, OnlyFacesHiddenInAFloorAreLeftOut) {
     EXPECT_NEAR(onTile->position.y, 3, 0.25f);
 }
 
+// Boxes are solid: the ground inside one is no floor, whatever room it would leave above it,
+// and its roof is. Each case is one building on the street; the fill must reach the cells at
+// its edges (turned walls cut them), boxes pushed into others and tilted boxes.
+TEST_F(NavigationSystemTest, NothingInsideASolidIsWalkable) {
+    struct Box { Vector3 center, half; Quaternion turn; };
+    struct Case { const char* what; std::vector<Box> boxes; Vector3 roof; };
+    const Quaternion none(1, 0, 0, 0);
+    const Case cases[] = {
+        {"a 6 x 10 x 6 m block", {{{0, 5, 0}, {3, 5, 3}, none}}, {0, 10, 0}},
+        {"a turned block off the cell grid", {{{0.37f, 5, -0.21f}, {3.07f, 5, 2.93f}, Quat::Euler(0, 17, 0)}}, {0.37f, 10, -0.21f}},
+        {"a block sunk into the street", {{{0, 4.7f, 0}, {3, 5, 3}, none}}, {0, 9.7f, 0}},
+        {"a low block pushed into a tall one",
+         {{{-2, 5, 0}, {3, 5, 3}, none}, {{2.5f, 2.5f, 0.5f}, {3, 2.5f, 3}, Quat::Euler(0, 30, 0)}}, {-2, 10, 0}},
+        {"a block tilted by 15 degrees", {{{0, 5, 0}, {3, 5, 3}, Quat::Euler(15, 0, 0)}}, {0, 10.3f, 0}},
+    };
+    NavMeshBuildSettings city;
+    city.cellSize = 0.3f;
+    city.cellHeight = 0.2f;
+    for (const NavMeshBuildSettings& s : {NavMeshBuildSettings{}, city})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", cell size " + std::to_string(s.cellSize));
+            source->geometry.Clear();
+            AddFloor(source->geometry, 40);
+            for (const Box& b : c.boxes) source->geometry.AddBox(b.center, b.half, b.turn);
+            Bake(s);
+            // Every walkable triangle inside a box lies on its top face, none below it.
+            const NavMeshTriangulation t = nav->Triangulate();
+            for (size_t i = 0; i + 2 < t.indices.size(); i += 3) {
+                const Vector3 centroid = (t.vertices[t.indices[i]] + t.vertices[t.indices[i + 1]] + t.vertices[t.indices[i + 2]]) / 3.0f;
+                for (const Box& b : c.boxes) {
+                    const Vector3 local = glm::inverse(b.turn) * (centroid - b.center);
+                    if (std::fabs(local.x) < b.half.x && std::fabs(local.z) < b.half.z) {
+                        EXPECT_GT(local.y, b.half.y - 0.5f) << "a floor inside the solid at " << centroid.x << ", "
+                                                            << centroid.y << ", " << centroid.z;
+                    }
+                }
+            }
+            const auto roof = NavMesh::SamplePosition(*world, c.roof, 0.5f);
+            ASSERT_TRUE(roof.has_value());
+            EXPECT_NEAR(roof->position.y, c.roof.y, 0.4f);
+            // An agent placed inside lands on the street or the roof, never in between.
+            const auto inside = NavMesh::SamplePosition(*world, c.boxes[0].center - Vector3(0, 2, 0), 4.0f);
+            if (inside) {
+                EXPECT_TRUE(inside->position.y < 0.3f || inside->position.y > c.roof.y - 0.6f) << inside->position.y;
+            }
+        }
+}
+
+// Only what is solid is filled: a wall still has a street on both sides, a bridge slab a
+// street under it, and a closed shell of mesh triangles (a mesh need not be closed, so the
+// bake cannot tell) keeps its floor.
+TEST_F(NavigationSystemTest, WallsSlabsAndMeshShellsKeepTheFloorsBesideAndUnderThem) {
+    NavMeshGeometry& g = source->geometry;
+    AddFloor(g, 40);
+    g.AddBox({-10, 1.5f, 0}, {0.15f, 1.5f, 8});   // a wall
+    g.AddBox({8, 4.25f, -8}, {6, 0.25f, 2});      // a bridge slab, 4 m up
+    NavMeshGeometry shell;
+    shell.AddBox({8, 2, 10}, {3, 2, 3});
+    shell.solids.clear();
+    g.Append(shell);
+    // A solid wedge, a ramp up to 3 m over 8 m, whose corners are all corners of its bounds:
+    // it fills up to its slope, not to the top of its bounds.
+    const int first = g.triangleCount();
+    const Vector3 a{-20, 0, -14}, b{-12, 0, -14}, c{-12, 3, -14}, d{-20, 0, -8}, e{-12, 0, -8}, f{-12, 3, -8};
+    g.AddQuad(a, d, f, c);  // the slope
+    g.AddQuad(b, c, f, e);  // the high end
+    g.AddQuad(a, b, e, d);  // the underside
+    g.AddTriangle(a, c, b);
+    g.AddTriangle(d, e, f);
+    g.solids.push_back({first, 8});
+    Bake();
+    struct Probe { const char* what; Vector3 at; float y; };
+    const Probe probes[] = {
+        {"west of the wall", {-11, 0, 0}, 0},   {"east of the wall", {-9, 0, 0}, 0},
+        {"under the bridge", {8, 0, -8}, 0},    {"on the bridge", {8, 4.5f, -8}, 4.5f},
+        {"inside the shell", {8, 0, 10}, 0},    {"on the shell", {8, 4, 10}, 4},
+        {"half way up the ramp", {-16, 1.5f, -11}, 1.5f},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        const auto hit = NavMesh::SamplePosition(*world, p.at, 0.3f);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->position.y, p.y, 0.25f);
+    }
+}
+
 TEST_F(NavigationSystemTest, NoWalkableGeometryBakesAnEmptyMeshAndSaysSo) {
     for (bool walls : {false, true}) {
         SCOPED_TRACE(walls ? "only walls" : "nothing");
@@ -128,11 +214,14 @@ TEST_F(NavigationSystemTest, BadInputIsReportedAndSkipped) {
     source->geometry.vertices.push_back({NAN, 0, 0});
     const int nanVertex = static_cast<int>(source->geometry.vertices.size()) - 1;
     source->geometry.indices.insert(source->geometry.indices.end(), {0, 1, nanVertex});
+    source->geometry.solids.push_back({source->geometry.triangleCount() - 4, 4});  // holds the bad two
+    source->geometry.solids.push_back({0, 9999});
     NavMeshBuildSettings s;
     s.cellSize = NAN;  // refused: the default
     s.maxSlope = 120;  // refused: clamped to 90
     const NavMeshBakeReport r = Bake(s);
     EXPECT_TRUE(world->console().Contains("dropped 2 triangles"));
+    EXPECT_TRUE(world->console().Contains("2 solids with a bad triangle range or a bad triangle"));
     EXPECT_TRUE(world->console().Contains("maxSlope"));
     EXPECT_EQ(nav->settings().maxSlope, 90.0f);
     EXPECT_EQ(nav->settings().cellSize, 0.2f);
@@ -180,6 +269,16 @@ TEST_F(NavigationCacheTest, ChangedGeometryRebuildsOnlyTheTilesItTouches) {
     EXPECT_TRUE(second.cacheWritten);
     // The new box is in the mesh: its top is walkable.
     EXPECT_TRUE(NavMesh::SamplePosition(*world, {24, 2, 24}, 0.3f).has_value());
+
+    // The same triangles, no longer solid: a cache of the filled mesh must not be reused.
+    EXPECT_FALSE(NavMesh::SamplePosition(*world, {-10, 0, -10}, 0.3f).has_value());
+    ASSERT_EQ(source->geometry.solids[1].firstTriangle, 12);  // the 4 m block at (-10, -10)
+    source->geometry.solids.erase(source->geometry.solids.begin() + 1);
+    const NavMeshBakeReport hollow = Bake({}, "Block");
+    EXPECT_FALSE(hollow.cacheLoaded);
+    EXPECT_GT(hollow.tilesBuilt, 0);
+    EXPECT_LT(hollow.tilesBuilt, first.tilesBuilt / 2);
+    EXPECT_TRUE(NavMesh::SamplePosition(*world, {-10, 0, -10}, 0.3f).has_value());
 
     // Other settings change every tile.
     NavMeshBuildSettings wider;

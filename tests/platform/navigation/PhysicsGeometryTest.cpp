@@ -3,9 +3,11 @@
 #include "NavTestWorld.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@ TEST(PhysicsGeometry, StaticCollidersAreBakedAndDynamicBodiesAreNot) {
     ASSERT_GT(nav.Bake({}).polygons, 0);
     EXPECT_TRUE(NavMesh::SamplePosition(world, {0, 0, 0}, 0.3f).has_value());
     EXPECT_TRUE(NavMesh::SamplePosition(world, {5, 3, 5}, 0.3f).has_value());      // the block's roof
+    EXPECT_FALSE(NavMesh::SamplePosition(world, {5, 0, 5}, 0.3f).has_value());     // solid, no floor inside
     EXPECT_FALSE(NavMesh::SamplePosition(world, {-5, 3, -5}, 0.3f).has_value());   // no crate roof
     EXPECT_TRUE(NavMesh::SamplePosition(world, {-5, 0, -5}, 0.3f).has_value());    // floor under it
 }
@@ -68,6 +71,47 @@ TEST(PhysicsGeometry, BoxUndersidesFaceDownAndMeshTrianglesFaceUp) {
     EXPECT_EQ(boxDown, 2);
     EXPECT_EQ(boxUp, 2);
     EXPECT_EQ(sheetUp, 2);
+}
+
+// Boxes, spheres and capsules are closed, so the bake fills them: a drum lying on the street
+// (a capsule on its side, 2 m across) has no floor inside it. A mesh stays a surface.
+TEST(PhysicsGeometry, BoxSphereAndCapsuleCollidersAreSolidsAndMeshesAreNot) {
+    RegisterPhysicsModule(Registry::Get());
+    RegisterNavigationModule(Registry::Get());
+    WorldOptions o;
+    o.echoConsole = false;
+    World world(o);
+    GameObject& ground = world.CreateGameObject("Ground");
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>()->size = {20, 1, 20};
+    auto sheet = std::make_shared<TriangleMesh>();
+    sheet->vertices = {{-1, 2, -1}, {1, 2, -1}, {1, 2, 1}, {-1, 2, 1}};
+    sheet->indices = {0, 1, 2, 0, 2, 3};
+    world.CreateGameObject("Sheet").AddComponent<MeshCollider>()->SetMesh(sheet);
+    GameObject& ball = world.CreateGameObject("Ball");
+    ball.transform().SetPosition({5, 1, 5});
+    ball.AddComponent<SphereCollider>();
+    GameObject& drum = world.CreateGameObject("Drum");
+    drum.transform().SetPosition({-5, 1.5f, 5});
+    auto* capsule = drum.AddComponent<CapsuleCollider>();
+    capsule->radius = 1.5f;
+    capsule->height = 8;
+    capsule->direction = 0;
+
+    NavMeshGeometry g;
+    world.System<NavigationSystem>().geometrySource().Collect(world, {}, g);
+    ASSERT_EQ(g.solids.size(), 3u);
+    EXPECT_EQ(g.solids[0].firstTriangle, 0);
+    EXPECT_EQ(g.solids[0].triangleCount, 12);
+    EXPECT_EQ(g.solids[1].firstTriangle, 14);  // after the sheet's two
+    EXPECT_EQ(g.solids[2].firstTriangle, g.solids[1].firstTriangle + g.solids[1].triangleCount);
+    EXPECT_EQ(g.solids[2].firstTriangle + g.solids[2].triangleCount, g.triangleCount());
+
+    auto& nav = world.System<NavigationSystem>();
+    nav.SetCacheDirectory({});
+    ASSERT_GT(nav.Bake({}).polygons, 0);
+    EXPECT_TRUE(NavMesh::SamplePosition(world, {-5, 0, 8}, 0.3f).has_value());   // beside the drum
+    EXPECT_FALSE(NavMesh::SamplePosition(world, {-5, 0, 5}, 0.3f).has_value());  // inside it
 }
 
 }  // namespace
