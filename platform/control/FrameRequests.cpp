@@ -80,6 +80,7 @@ void AddFrameRequests(ControlConsole& console) {
         answer["maximumDeltaTime"] = Float(t.maximumDeltaTime);
         answer["timeScale"] = Float(t.timeScale);
         answer["frameCount"] = t.frameCount;
+        answer["held"] = t.held;
     });
 }
 
