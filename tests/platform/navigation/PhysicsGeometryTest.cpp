@@ -41,22 +41,30 @@ TEST(PhysicsGeometry, StaticCollidersAreBakedAndDynamicBodiesAreNot) {
     EXPECT_TRUE(NavMesh::SamplePosition(world, {-5, 0, -5}, 0.3f).has_value());    // floor under it
 }
 
+// A 20 m ground box and, 2 m above it, a 2 m mesh sheet wound facing down.
+struct GroundAndSheet : ::testing::Test {
+    GroundAndSheet() {
+        RegisterPhysicsModule(Registry::Get());
+        RegisterNavigationModule(Registry::Get());
+        GameObject& ground = world.CreateGameObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>()->size = {20, 1, 20};
+        auto sheet = std::make_shared<TriangleMesh>();
+        sheet->vertices = {{-1, 2, -1}, {1, 2, -1}, {1, 2, 1}, {-1, 2, 1}};
+        sheet->indices = {0, 1, 2, 0, 2, 3};
+        world.CreateGameObject("Sheet").AddComponent<MeshCollider>()->SetMesh(sheet);
+    }
+    static WorldOptions Quiet() {
+        WorldOptions o;
+        o.echoConsole = false;
+        return o;
+    }
+    World world{Quiet()};
+};
+
 // A solid's underside stays facing down (unwalkable input, which the bake then leaves out at
 // a tile's bottom), while a mesh, whose winding is its asset's, is handed over facing up.
-TEST(PhysicsGeometry, BoxUndersidesFaceDownAndMeshTrianglesFaceUp) {
-    RegisterPhysicsModule(Registry::Get());
-    RegisterNavigationModule(Registry::Get());
-    WorldOptions o;
-    o.echoConsole = false;
-    World world(o);
-    GameObject& ground = world.CreateGameObject("Ground");
-    ground.transform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<BoxCollider>()->size = {20, 1, 20};
-    auto sheet = std::make_shared<TriangleMesh>();
-    sheet->vertices = {{-1, 2, -1}, {1, 2, -1}, {1, 2, 1}, {-1, 2, 1}};  // wound facing down
-    sheet->indices = {0, 1, 2, 0, 2, 3};
-    world.CreateGameObject("Sheet").AddComponent<MeshCollider>()->SetMesh(sheet);
-
+TEST_F(GroundAndSheet, BoxUndersidesFaceDownAndMeshTrianglesFaceUp) {
     NavMeshGeometry g;
     world.System<NavigationSystem>().geometrySource().Collect(world, {}, g);
     ASSERT_EQ(g.indices.size(), (12u + 2u) * 3u);
@@ -75,19 +83,7 @@ TEST(PhysicsGeometry, BoxUndersidesFaceDownAndMeshTrianglesFaceUp) {
 
 // Boxes, spheres and capsules are closed, so the bake fills them: a drum lying on the street
 // (a capsule on its side, 2 m across) has no floor inside it. A mesh stays a surface.
-TEST(PhysicsGeometry, BoxSphereAndCapsuleCollidersAreSolidsAndMeshesAreNot) {
-    RegisterPhysicsModule(Registry::Get());
-    RegisterNavigationModule(Registry::Get());
-    WorldOptions o;
-    o.echoConsole = false;
-    World world(o);
-    GameObject& ground = world.CreateGameObject("Ground");
-    ground.transform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<BoxCollider>()->size = {20, 1, 20};
-    auto sheet = std::make_shared<TriangleMesh>();
-    sheet->vertices = {{-1, 2, -1}, {1, 2, -1}, {1, 2, 1}, {-1, 2, 1}};
-    sheet->indices = {0, 1, 2, 0, 2, 3};
-    world.CreateGameObject("Sheet").AddComponent<MeshCollider>()->SetMesh(sheet);
+TEST_F(GroundAndSheet, BoxSphereAndCapsuleCollidersAreSolidsAndMeshesAreNot) {
     GameObject& ball = world.CreateGameObject("Ball");
     ball.transform().SetPosition({5, 1, 5});
     ball.AddComponent<SphereCollider>();
