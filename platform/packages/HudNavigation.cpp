@@ -97,7 +97,7 @@ void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFact
         for (const HudNavigationKeepClear* p : panels->items()) {
             const RectTransform* rt = p->gameObject().GetComponent<RectTransform>();
             const Canvas* canvas = rt ? rt->GetComponentInParent<Canvas>() : nullptr;
-            if (!rt || !p->gameObject().activeInHierarchy() || (canvas && !canvas->enabled())) continue;
+            if (!rt || (canvas && !canvas->enabled())) continue;  // the set holds only active panels
             const Rect r = rt->screenRect();
             if (r.width > 0 && r.height > 0) m_keepClear.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
         }

@@ -71,7 +71,9 @@ struct StaticGeometry {
     // One per contributing collider, in order: the index of its first triangle (its triangles
     // run up to the next collider's first).
     std::vector<int> colliderFirstTriangle;
-    int colliderCount = 0;            // colliders that contributed triangles
+
+    // Colliders that contributed triangles.
+    int colliderCount() const { return static_cast<int>(colliderFirstTriangle.size()); }
 
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
     void Clear() { *this = StaticGeometry{}; }

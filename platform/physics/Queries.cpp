@@ -472,10 +472,7 @@ int PhysicsWorld::CollectStaticGeometry(StaticGeometry& out, const StaticGeometr
         size_t added = out.indices.size() / 3 - firstTriangle;
         out.triangleLayers.insert(out.triangleLayers.end(), added, c.gameObject().layer());
         out.triangleFacesOut.insert(out.triangleFacesOut.end(), added, s.shape == ColliderShape::Mesh ? 0 : 1);
-        if (added) {
-            out.colliderFirstTriangle.push_back(static_cast<int>(firstTriangle));
-            ++out.colliderCount;
-        }
+        if (added) out.colliderFirstTriangle.push_back(static_cast<int>(firstTriangle));
     }
     return out.triangleCount() - before;
 }

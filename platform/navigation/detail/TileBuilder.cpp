@@ -76,6 +76,17 @@ bool FindCoverRect(const float* verts, const int* tri, const unsigned char* area
     return true;
 }
 
+// A span from sy0 to sy1 metres above the heightfield's bottom (already clipped to it), snapped
+// to voxels as Recast snaps a triangle's: the bottom down, the top up, at least one voxel.
+struct VoxelSpan {
+    unsigned short smin, smax;
+};
+VoxelSpan SnapSpan(float sy0, float sy1, float ich) {
+    const int smin = std::clamp(static_cast<int>(std::floor(sy0 * ich)), 0, RC_SPAN_MAX_HEIGHT);
+    const int smax = std::clamp(static_cast<int>(std::ceil(sy1 * ich)), smin + 1, RC_SPAN_MAX_HEIGHT);
+    return {static_cast<unsigned short>(smin), static_cast<unsigned short>(smax)};
+}
+
 // The spans of the tile's triangles, in their order (where two spans of a column meet, which
 // came first can decide the merged span's area). Two kinds of input skip Recast's clipping of
 // a triangle against every cell and still leave the very spans it would:
@@ -120,13 +131,10 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
             ++i;
             const float sy = rect.y - hf.bmin[1];
             if (sy < 0.0f || sy > by) continue;
-            // Recast's snapping of a span whose bottom and top are both sy.
-            const auto smin = static_cast<unsigned short>(std::clamp(static_cast<int>(std::floor(sy * ich)), 0, RC_SPAN_MAX_HEIGHT));
-            const auto smax = static_cast<unsigned short>(
-                std::clamp(static_cast<int>(std::ceil(sy * ich)), static_cast<int>(smin) + 1, RC_SPAN_MAX_HEIGHT));
+            const VoxelSpan span = SnapSpan(sy, sy, ich);
             for (int z = 0; z < hf.height; ++z)
                 for (int x = 0; x < hf.width; ++x)
-                    if (!rcAddSpan(&ctx, hf, x, z, smin, smax, rect.area, walkableClimb)) return false;
+                    if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, rect.area, walkableClimb)) return false;
         }
     }
     return flush(nt);
@@ -201,15 +209,11 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
                     hi = std::max(hi, y);
                 }
                 if (!(hi > lo)) continue;
-                // Clipped and snapped as Recast does a triangle's span.
-                float sy0 = lo - hf.bmin[1], sy1 = hi - hf.bmin[1];
+                // Clipped as Recast clips a triangle's span to the heightfield.
+                const float sy0 = lo - hf.bmin[1], sy1 = hi - hf.bmin[1];
                 if (sy1 < 0.0f || sy0 > by) continue;
-                sy0 = std::max(sy0, 0.0f);
-                sy1 = std::min(sy1, by);
-                const auto smin = static_cast<unsigned short>(std::clamp(static_cast<int>(std::floor(sy0 * ich)), 0, RC_SPAN_MAX_HEIGHT));
-                const auto smax = static_cast<unsigned short>(
-                    std::clamp(static_cast<int>(std::ceil(sy1 * ich)), static_cast<int>(smin) + 1, RC_SPAN_MAX_HEIGHT));
-                if (!rcAddSpan(&ctx, hf, x, z, smin, smax, RC_NULL_AREA, walkableClimb)) return false;
+                const VoxelSpan span = SnapSpan(std::max(sy0, 0.0f), std::min(sy1, by), ich);
+                if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) return false;
             }
     }
     return true;

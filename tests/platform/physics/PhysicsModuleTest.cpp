@@ -42,7 +42,7 @@ TEST_F(PhysicsTest, ASceneFilePlacesBodiesCollidersAndAssets) {
     // The navigation export sees the ground and the deck, not the crate.
     StaticGeometry g;
     physics->CollectStaticGeometry(g, {LayerMask::Everything(), scene});
-    EXPECT_EQ(g.colliderCount, 2);
+    EXPECT_EQ(g.colliderCount(), 2);
 }
 
 TEST_F(PhysicsTest, AnInvalidPhysicMaterialFailsTheSceneLoad) {

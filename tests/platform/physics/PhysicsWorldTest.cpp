@@ -393,7 +393,7 @@ TEST_F(PhysicsTest, StaticGeometryCoversStaticAndKinematicSolidsOnly) {
     lift.SetIsKinematic(true);
     StaticGeometry g;
     int added = physics->CollectStaticGeometry(g);
-    EXPECT_EQ(g.colliderCount, 3);  // floor, wall, kinematic lift
+    EXPECT_EQ(g.colliderCount(), 3);  // floor, wall, kinematic lift
     EXPECT_EQ(added, g.triangleCount());
     EXPECT_EQ(g.triangleLayers.size(), static_cast<size_t>(g.triangleCount()));
     EXPECT_EQ(std::count(g.triangleLayers.begin(), g.triangleLayers.end(), 6), 12);
