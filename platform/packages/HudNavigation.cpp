@@ -49,6 +49,23 @@ void HudNavigationKeepClear::OnDisable() { world().System<detail::ActiveSet<HudN
 
 void HudNavigationKeepClear::Reflect(TypeBuilder<HudNavigationKeepClear>&) {}
 
+std::vector<Rect> ShownKeepClearRects(World& world, float width, float height) {
+    std::vector<Rect> out;
+    const auto* panels = world.FindSystem<detail::ActiveSet<HudNavigationKeepClear>>();
+    if (!panels) return out;
+    // Panels are laid out for the world's screen; a refresh for another size scales them along.
+    const Screen& screen = world.System<Screen>();
+    const float kx = width / static_cast<float>(screen.width()), ky = height / static_cast<float>(screen.height());
+    for (const HudNavigationKeepClear* p : panels->items()) {
+        const RectTransform* rt = p->gameObject().GetComponent<RectTransform>();
+        const Canvas* canvas = rt ? rt->GetComponentInParent<Canvas>() : nullptr;
+        if (!rt || (canvas && !canvas->enabled())) continue;  // the set holds only active panels
+        const Rect r = rt->screenRect();
+        if (r.width > 0 && r.height > 0) out.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
+    }
+    return out;
+}
+
 void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) {
     m_markers.clear();
     m_keepClear.clear();
@@ -90,18 +107,7 @@ void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFact
     const float size = markerSize * scaleFactor, text = labelSize * scaleFactor;
     std::vector<Rect> wanted, diamonds;
     std::vector<size_t> order;
-    // Panels are laid out for the world's screen; a refresh for another size scales them along.
-    if (const auto* panels = world().FindSystem<detail::ActiveSet<HudNavigationKeepClear>>()) {
-        const Screen& screen = world().System<Screen>();
-        const float kx = width / static_cast<float>(screen.width()), ky = height / static_cast<float>(screen.height());
-        for (const HudNavigationKeepClear* p : panels->items()) {
-            const RectTransform* rt = p->gameObject().GetComponent<RectTransform>();
-            const Canvas* canvas = rt ? rt->GetComponentInParent<Canvas>() : nullptr;
-            if (!rt || (canvas && !canvas->enabled())) continue;  // the set holds only active panels
-            const Rect r = rt->screenRect();
-            if (r.width > 0 && r.height > 0) m_keepClear.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
-        }
-    }
+    m_keepClear = ShownKeepClearRects(world(), width, height);
     for (size_t i = 0; i < m_markers.size(); ++i) {
         const Marker& m = m_markers[i];
         // The font draws no wider than this, bold, so boxes of this width never touch.

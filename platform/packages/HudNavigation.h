@@ -45,6 +45,11 @@ public:
     static void Reflect(TypeBuilder<HudNavigationKeepClear>& t);
 };
 
+// The screen rectangles (pixels, bottom-left origin) of the world's shown keep-clear panels,
+// scaled from the world's screen to a screen of `screenWidth` x `screenHeight` pixels. Other
+// HUD widgets that draw over the view (the damage arrows) keep off the same panels.
+std::vector<Rect> ShownKeepClearRects(World& world, float screenWidth, float screenHeight);
+
 class HudNavigationSystem : public Graphic {
 public:
     // The body distances are measured from; the player manager sets it on every switch.
