@@ -9,11 +9,14 @@
 #include "platform/render/Screen.h"
 #include "platform/sdk/AdTypes.h"
 #include "platform/sdk/ads/AdOverlay.h"
+#include "platform/input/TouchButton.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/VectorIcon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +215,36 @@ TEST_P(LayeredTapTest, InPlayEveryControlAndHudButtonTakesItsOwnTapNotThePadBehi
     }
 }
 
+// The context button (get in the car, use what is at hand) pops up among the thumb buttons:
+// it is one of them, a round disc with an icon and a caption, and covers none of them.
+TEST_P(LayeredTapTest, TheActionButtonIsARoundThumbButtonClearOfTheOthers) {
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    const std::string action = "HUD/HudCanvas/Controls/ActionButton";
+    Show(action, true);
+    Frames(1);
+    auto thumb = [](sky::GameObject& go) {
+        return go.GetComponent<sky::Image>() && (go.GetComponent<sky::TouchButton>() || go.GetComponent<sky::Button>());
+    };
+    auto buttons = Below("HeroControls", thumb);
+    ASSERT_GE(buttons.size(), 5u);
+    sky::GameObject* actionButton = sky::control::FindObject(*world, action);
+    ASSERT_NE(actionButton, nullptr);
+    buttons.push_back(actionButton);
+    auto rectOf = [&](const sky::GameObject& go) { return go.GetComponent<sky::RectTransform>()->screenRect(); };
+    for (sky::GameObject* go : buttons) {
+        const std::string path = sky::control::PathOf(*go);
+        const sky::Image& image = *go->GetComponent<sky::Image>();
+        const sky::Vector2 size = go->GetComponent<sky::RectTransform>()->sizeDelta;
+        EXPECT_FLOAT_EQ(size.x, size.y) << path;
+        EXPECT_FLOAT_EQ(image.cornerRadius, size.x / 2) << path << " is not a disc";
+        EXPECT_GT(image.outlineWidth, 0) << path;
+        EXPECT_LT(image.color.a, 1) << path << ": the thumb buttons let the city show through";
+        EXPECT_NE(go->GetComponentInChildren<sky::VectorIcon>(), nullptr) << path << " has no icon";
+        if (go == actionButton) continue;
+        EXPECT_FALSE(Overlap(rectOf(*go), rectOf(*actionButton))) << action << " covers " << path;
+    }
+}
+
 // A hint shows while the player runs and fights: it never covers the stick or a button.
 TEST_P(LayeredTapTest, TheInstructionBarLeavesTheControlsUncovered) {
     for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
@@ -226,6 +259,29 @@ TEST_P(LayeredTapTest, TheInstructionBarLeavesTheControlsUncovered) {
     for (const Shown& b : bar)
         for (const Shown& c : controls) {
             EXPECT_FALSE(Overlap(b.rect, c.rect)) << GetParam().first << "x" << GetParam().second << ": " << b.path << " covers " << c.path;
+        }
+}
+
+// In play every part of the HUD a player reads or presses stands on its own: the countdown, the
+// pause and help buttons, the health bar with its icon and refill button, the hint, the thumb
+// buttons. None sits on the edge of another.
+TEST_P(LayeredTapTest, InPlayNoHudPartOverlapsAnother) {
+    Show("Missions/Mission6", true);
+    Frames(1);
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    Show("HUD/HudCanvas/InstructionPanel", true);
+    Show("Hero/HeroCanvas/RegenerateButton", true);
+    Show("HUD/HudCanvas/Controls/ActionButton", true);
+    Frames(1);
+    std::vector<std::pair<std::string, sky::Rect>> parts;
+    for (const sky::HudNavigationKeepClear* k : world->FindObjectsOfType<sky::HudNavigationKeepClear>())
+        if (const auto* rt = k->gameObject().GetComponent<sky::RectTransform>(); rt && k->gameObject().activeInHierarchy())
+            parts.emplace_back(sky::control::PathOf(k->gameObject()), rt->screenRect());
+    ASSERT_GE(parts.size(), 12u);
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                << GetParam().first << "x" << GetParam().second << ": " << parts[i].first << " overlaps " << parts[j].first;
         }
 }
 
