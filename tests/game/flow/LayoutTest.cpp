@@ -215,6 +215,40 @@ TEST_P(LayeredTapTest, InPlayEveryControlAndHudButtonTakesItsOwnTapNotThePadBehi
     }
 }
 
+// A result or pause card holds its own words: each line of its title and figures (a line is
+// about 1.17 times the font size tall, centred in its box) lies inside the card, clear of the
+// card's edge and of the other lines beside or under it.
+TEST_P(LayoutTest, EachCardsLinesSitInsideItAndApart) {
+    Load("GamePlay");
+    for (const char* name : {"PausePanel", "LevelCompletePanel", "LevelFailPanel"}) {
+        const std::string panel = std::string("HUD/HudCanvas/") + name;
+        for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, p == std::string(name));
+        Frames(1);
+        sky::GameObject* card = sky::control::FindObject(*world, panel + "/Card");
+        ASSERT_NE(card, nullptr) << panel;
+        const sky::Rect cardRect = card->GetComponent<sky::RectTransform>()->screenRect();
+        const float k = cardRect.height / card->GetComponent<sky::RectTransform>()->sizeDelta.y;  // pixels per canvas unit
+        std::vector<std::pair<std::string, sky::Rect>> lines;
+        for (sky::Transform* child : sky::control::FindObject(*world, panel)->transform().children()) {
+            const auto* text = child->gameObject().GetComponent<sky::Text>();
+            if (!text || !child->gameObject().activeInHierarchy()) continue;
+            const sky::Rect box = child->gameObject().GetComponent<sky::RectTransform>()->screenRect();
+            const float h = text->fontSize * 1.17f * k;
+            lines.emplace_back(sky::control::PathOf(child->gameObject()), sky::Rect{box.x, box.center().y - h / 2, box.width, h});
+        }
+        ASSERT_GE(lines.size(), 1u) << panel;
+        const float margin = 8 * k;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const sky::Rect& l = lines[i].second;
+            EXPECT_GE(l.y, cardRect.y + margin) << lines[i].first << " runs off the bottom of its card";
+            EXPECT_LE(l.y + l.height, cardRect.y + cardRect.height - margin) << lines[i].first << " runs off the top of its card";
+            for (size_t j = 0; j < i; ++j) {
+                EXPECT_FALSE(Overlap(l, lines[j].second)) << lines[i].first << " runs into " << lines[j].first;
+            }
+        }
+    }
+}
+
 // The context button (get in the car, use what is at hand) pops up among the thumb buttons:
 // it is one of them, a round disc with an icon and a caption, and covers none of them.
 TEST_P(LayeredTapTest, TheActionButtonIsARoundThumbButtonClearOfTheOthers) {
