@@ -6,6 +6,7 @@
 #include "platform/control/ObjectPath.h"
 #include "platform/input/InputSystem.h"
 #include "platform/packages/HudNavigation.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/AdTypes.h"
 #include "platform/sdk/ads/AdOverlay.h"
@@ -276,6 +277,37 @@ TEST_P(LayeredTapTest, TheActionButtonIsARoundThumbButtonClearOfTheOthers) {
         EXPECT_NE(go->GetComponentInChildren<sky::VectorIcon>(), nullptr) << path << " has no icon";
         if (go == actionButton) continue;
         EXPECT_FALSE(Overlap(rectOf(*go), rectOf(*actionButton))) << action << " covers " << path;
+    }
+}
+
+// A marker whose label would fall on the stick or a thumb button has its label moved off it:
+// the label must read beside the thumb, not under it.
+TEST_P(LayeredTapTest, MarkerLabelsKeepOffTheStickAndTheButtons) {
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    Frames(1);
+    auto* hud = world->FindObjectOfType<sky::HudNavigationSystem>();
+    ASSERT_NE(hud, nullptr);
+    sky::Camera* cam = sky::Camera::Main(*world);
+    ASSERT_NE(cam, nullptr);
+    auto controls = Below("HeroControls", [](sky::GameObject& go) {
+        return go.GetComponent<sky::Image>() && go.name() != "LookPad" && go.transform().parent()->gameObject().name() == "HeroControls";
+    });
+    ASSERT_GE(controls.size(), 6u);
+    for (sky::GameObject* control : controls) {
+        SCOPED_TRACE(sky::control::PathOf(*control));
+        const sky::Rect area = control->GetComponent<sky::RectTransform>()->screenRect();
+        // A target ahead whose marker stands just under the control's middle, so its label,
+        // placed above the marker, would cover the control.
+        sky::GameObject& target = world->CreateGameObject("Target");
+        auto* element = target.AddComponent<sky::HudNavigationElement>();
+        element->label = "PHONE";
+        target.transform().SetPosition(cam->ScreenToWorldPoint({area.center().x, area.center().y - area.height * 0.3f, 25}));
+        Frames(1);
+        const auto& markers = hud->markers();
+        auto mine = std::find_if(markers.begin(), markers.end(), [&](const auto& m) { return m.element.Get() == element; });
+        ASSERT_NE(mine, markers.end());
+        EXPECT_FALSE(Overlap(mine->label, area)) << "the label lies on the control";
+        world->DestroyImmediate(target);
     }
 }
 
