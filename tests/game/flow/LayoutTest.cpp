@@ -12,6 +12,7 @@
 #include "platform/sdk/ads/AdOverlay.h"
 #include "platform/input/TouchButton.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/Selectable.h"
@@ -309,6 +310,24 @@ TEST_P(LayeredTapTest, MarkerLabelsKeepOffTheStickAndTheButtons) {
         EXPECT_FALSE(Overlap(mine->label, area)) << "the label lies on the control";
         world->DestroyImmediate(target);
     }
+}
+
+// The zip button tells a player whether a zip is there to take: faded while no rooftop edge is
+// marked ahead, as at the first level's start on the plaza.
+TEST_P(LayeredTapTest, TheZipButtonFadesWhileNoRooftopEdgeIsMarked) {
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    Frames(2);
+    sky::GameObject* cursor = sky::control::FindObject(*world, "Hero/HeroCanvas/AimCursor");
+    sky::GameObject* zip = sky::control::FindObject(*world, "HeroControls/Zip");
+    sky::GameObject* jump = sky::control::FindObject(*world, "HeroControls/Jump");
+    ASSERT_TRUE(cursor && zip && jump);
+    ASSERT_FALSE(cursor->activeInHierarchy()) << "the start faces no zip target";
+    EXPECT_LT(sky::CanvasGroup::EffectiveAlpha(*zip), 0.6f);
+    EXPECT_FLOAT_EQ(sky::CanvasGroup::EffectiveAlpha(*jump), 1) << "only the zip button fades";
+    // What is faded is still pressed by a tap at its centre.
+    auto centre = CentreOf(*zip);
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(sky::Tap(*world, *centre).targetPath, "HeroControls/Zip");
 }
 
 // A hint shows while the player runs and fights: it never covers the stick or a button.
