@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/packages/HudNavigation.h"
 #include "platform/packages/TrafficSystem.h"
+#include "platform/render/CarFigure.h"
 
 namespace skyline {
 
@@ -14,6 +15,15 @@ namespace {
 constexpr float kRigSwitchSeconds = 0.25f;  // real time
 constexpr float kCoverWait = 0.75f, kSettleWait = 0.35f;
 constexpr float kFadeHold = 2.0f;
+
+void CopyPaint(const GameObject& from, GameObject& to) {
+    const CarFigure* source = from.GetComponentInChildren<CarFigure>(true);
+    CarFigure* target = to.GetComponentInChildren<CarFigure>(true);
+    if (!source || !target) return;
+    target->paintColor = source->paintColor;
+    target->glassColor = source->glassColor;
+    target->trimColor = source->trimColor;
+}
 }  // namespace
 
 void PlayerManager::Awake() {
@@ -65,8 +75,13 @@ Routine PlayerManager::SwitchToCharacterWithDummyCar() {
     const Transform& car = Players[1].PlayerController->transform();
     const Vector3 at = car.position();
     const Quaternion facing = car.rotation();
-    world().Instantiate(DummyCar, at, facing);
+    if (GameObject* left = world().Instantiate(DummyCar, at, facing)) CopyPaint(car.gameObject(), *left);
     CurrentPlayer->SetPositionAndRotation(at, facing);
+}
+
+void PlayerManager::PaintCarLike(const GameObject& parked) {
+    if (Players.size() < 2 || !Players[1].PlayerController) return;
+    CopyPaint(parked, *Players[1].PlayerController);
 }
 
 void PlayerManager::Reflect(TypeBuilder<PlayerManager>& t) {

@@ -38,6 +38,10 @@ public:
     void SetPosition(sky::Transform* Target);
     void ExitCar();
     sky::Routine SwitchToCharacterWithDummyCar();
+    // The car rig (entry 1) takes the paint of `parked`'s car figure, so the player drives the
+    // car he walked up to; the car left behind on getting out wears the rig's paint in turn.
+    // Nothing happens where either has no car figure.
+    void PaintCarLike(const sky::GameObject& parked);
 
     void Awake() override;
     static void Reflect(sky::TypeBuilder<PlayerManager>& t);

@@ -23,7 +23,10 @@ void SwitchToCar::SwitchPlayer() {
 Routine SwitchToCar::Switch() {
     co_await WaitForSeconds{kCoverWait};
     TargetPosition->gameObject().SetActive(false);
-    if (PlayerManager* manager = PlayerManager::Instance()) manager->SwitchPlayer(1);
+    if (PlayerManager* manager = PlayerManager::Instance()) {
+        manager->PaintCarLike(TargetPosition->gameObject());
+        manager->SwitchPlayer(1);
+    }
     co_await WaitForSeconds{kSettleWait};
     Transform& spot = *TargetPosition;
     spot.SetPosition(spot.position() + Vec3::Up * kDropHeight);

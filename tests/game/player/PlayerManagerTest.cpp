@@ -4,6 +4,7 @@
 #include "game/player/SwitchToCar.h"
 #include "platform/packages/HudNavigation.h"
 #include "platform/packages/TrafficSystem.h"
+#include "platform/render/CarFigure.h"
 
 namespace skyline::test {
 namespace {
@@ -110,6 +111,35 @@ TEST_F(SwitchTest, LeavingTheCarLeavesAParkedCarWhereItStood) {
     EXPECT_GT(std::fabs(glm::dot(dummy->transform().rotation(), R)), 0.9999f);
     EXPECT_LT(Vec::Distance(heroBody->transform().position(), P), 1e-4f);
     EXPECT_GT(std::fabs(glm::dot(heroBody->transform().rotation(), R)), 0.9999f);
+}
+
+// The player walks up to a car, drives it and leaves it: the drivable rig wears the parked car's
+// paint, and the car left behind is drawn with the same figure and paint (it was a blue car
+// turning red boxes before).
+TEST_F(SwitchTest, TheCarDrivenAndTheCarLeftWearTheParkedCarsPaint) {
+    auto* rigFigure = car->AddComponent<CarFigure>();
+    rigFigure->paintColor = Color{0.1f, 0.32f, 0.78f, 1};
+    manager->DummyCar.path = "templates/player/ExitedCar.json";
+    world.Run(0.3f);
+    GameObject& parked = world.CreateGameObject("Parked");
+    const Color green{0.2f, 0.7f, 0.3f, 1};
+    parked.AddComponent<CarFigure>()->paintColor = green;
+    GameObject& point = world.CreateGameObject("CarActionPoint");
+    auto* entry = point.AddComponent<SwitchToCar>();
+    entry->TargetPosition.Reset(&parked.transform());
+    entry->SwitchPlayer();
+    world.Run(1.2f);
+    ASSERT_TRUE(Active(1));
+    EXPECT_EQ(rigFigure->paintColor, green);
+
+    manager->ExitCar();
+    world.Run(1.2f);
+    ASSERT_TRUE(Active(0));
+    GameObject* left = world.Find("ExitedCar");
+    ASSERT_NE(left, nullptr);
+    const CarFigure* leftFigure = left->GetComponentInChildren<CarFigure>();
+    ASSERT_NE(leftFigure, nullptr) << "the car left behind is drawn as a car";
+    EXPECT_EQ(leftFigure->paintColor, green);
 }
 
 }  // namespace
