@@ -22,6 +22,7 @@
 #include "game/flow/Splash.h"
 #include "game/flow/ObjectSwitch.h"
 #include "game/flow/TaskManager.h"
+#include "game/flow/Toast.h"
 #include "game/flow/TimelineManager.h"
 #include "game/flow/TrafficData.h"
 #include "game/flow/TriggerEvents.h"
@@ -62,6 +63,7 @@ void RegisterFlowModule(sky::Registry& registry) {
     registry.Register<TrafficData>("TrafficData");
 
     registry.Register<SaveNotice>("SaveNotice");
+    registry.Register<Toast>("Toast");
     sky::World::AddInitializer("flow.SaveNotice", [](sky::World& world) { SaveNotice::InstallIn(world); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/flow/GameData.h"
 #include "game/flow/Loading.h"
+#include "game/flow/Toast.h"
 #include "game/flow/detail/FlowSupport.h"
 #include "monetisation/core/Vantora.h"
 #include "monetisation/facade/AddsCalling.h"
@@ -201,7 +202,9 @@ void UiManager::SkipLevel() {
             [self] {
                 if (UiManager* hud = self.Get()) hud->LevelSkipped();
             },
-            nullptr);
+            [self] {
+                if (UiManager* hud = self.Get()) Toast::Show(hud->world(), Toast::kNoVideo);
+            });
 }
 
 void UiManager::LevelSkipped() {

@@ -1,6 +1,7 @@
 #include "game/player/PlayerHealthManager.h"
 
 #include "game/flow/ActivityManager.h"
+#include "game/flow/Toast.h"
 #include "game/flow/UiManager.h"
 #include "monetisation/facade/AddsCalling.h"
 #include "platform/animation/Animator.h"
@@ -84,7 +85,9 @@ void PlayerHealthManager::RegenerateHealth() {
         [self] {
             if (PlayerHealthManager* h = self.Get()) h->IncreaseHealth();
         },
-        nullptr);
+        [self] {
+            if (PlayerHealthManager* h = self.Get()) Toast::Show(h->world(), Toast::kNoVideo);
+        });
 }
 
 void PlayerHealthManager::IncreaseHealth() {

@@ -206,6 +206,25 @@ TEST_F(LibraryConsole, RewardDoubledThroughAMaxVideoAfterARemoteSwitch) {
     EXPECT_EQ(a[9]["events"][0]["params"]["ad_format"], "REWARDED");
 }
 
+// A refill tapped mid-level when neither network has a video: the player is told so, instead of
+// a tap that does nothing.
+TEST_F(LibraryConsole, ARefillWithNoVideoReadyTellsThePlayer) {
+    std::vector<json> a;
+    for (const char* network : {"admob", "max"})
+        a.push_back({{"op", "sandbox"}, {"service", "ads"}, {"network", network}, {"format", "rewarded"}, {"fill", "nofill"}});
+    for (json r : std::vector<json>{RunFor(14),
+                                    {{"op", "load"}, {"scene", "GamePlay"}},
+                                    RunFor(3),
+                                    {{"op", "call"}, {"path", "Hero"}, {"component", "PlayerHealthManager"}, {"method", "RegenerateHealth"}},
+                                    RunFor(0.5),
+                                    kLogs})
+        a.push_back(std::move(r));
+    const std::vector<json> answers = RunRequests(a);
+    ASSERT_EQ(answers.size(), a.size() + 1);
+    for (const json& answer : answers) ASSERT_EQ(answer["ok"], true) << answer.dump();
+    EXPECT_TRUE(Has(answers[a.size() - 1], "Toast: No video is available right now.")) << answers[a.size() - 1].dump();
+}
+
 // The start-up app-open ad loads while the splash's own loading is under way: either before
 // the loading starts its scene load (the loading drops its load) or while that load is pending
 // (the library drops its own). The main menu starts once either way.

@@ -1,0 +1,40 @@
+#include "game/flow/Toast.h"
+
+#include "platform/core/Assets.h"
+#include "platform/core/World.h"
+
+#include <filesystem>
+
+namespace skyline {
+
+namespace {
+constexpr const char* kTemplate = "templates/flow/Toast.json";
+}  // namespace
+
+void Toast::Update() {
+    if (Panel && Panel->activeSelf() && world().time.unscaledTime >= m_hideAt) Panel->SetActive(false);
+}
+
+void Toast::Show(sky::World& world, const std::string& text) {
+    world.console().Log("Toast: " + text);
+    Toast* toast = world.FindObjectOfType<Toast>();
+    if (!toast) {
+        if (!std::filesystem::exists(world.assets().root() / kTemplate)) return;
+        sky::Template t;
+        t.path = kTemplate;
+        sky::GameObject* placed = world.Instantiate(t);
+        if (!placed) return;
+        world.DontDestroyOnLoad(*placed);
+        toast = placed->GetComponent<Toast>();
+        if (!toast) return;
+    }
+    if (toast->Message) toast->Message->text = text;
+    if (toast->Panel) toast->Panel->SetActive(true);
+    toast->m_hideAt = world.time.unscaledTime + toast->Seconds;
+}
+
+void Toast::Reflect(sky::TypeBuilder<Toast>& t) {
+    t.Field("Panel", &Toast::Panel).Field("Message", &Toast::Message).Field("Seconds", &Toast::Seconds);
+}
+
+}  // namespace skyline
