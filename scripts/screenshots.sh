@@ -150,6 +150,12 @@ req '{"op":"key","key":"Mouse0","action":"tap"}'
 run 0.3;  shot 18-fight
 session fight --scene GamePlay
 
+# Level seven's ambush under its countdown, a thug's blow just landed: the damage arrow reads
+# clear of the countdown panel.
+level 6
+run 2.4;  shot 23-ambush
+session ambush --scene GamePlay
+
 # On the roof where level six's swing begins, the city around it.
 level 5
 teleport Missions/Mission5/RoofStart

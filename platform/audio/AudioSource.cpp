@@ -40,6 +40,7 @@ void AudioSource::Play() {
     m_paused = false;
     if (m_time >= m_playingClip->length()) m_time = 0;
     sys.backend().Start(m_voice, *m_playingClip, m_time, StartParams(*this, 1));
+    if (sys.holding()) sys.backend().Pause(m_voice);  // heard once the hold ends
 }
 
 void AudioSource::Stop() {
@@ -62,7 +63,8 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() {
     if (!m_playing || !m_paused) return;
     m_paused = false;
-    if (auto* sys = world().FindSystem<AudioSystem>()) sys->backend().Resume(m_voice);
+    // Under a hold the voice stays paused; the hold's end resumes it.
+    if (auto* sys = world().FindSystem<AudioSystem>(); sys && !sys->holding()) sys->backend().Resume(m_voice);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
@@ -80,6 +82,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     auto p = StartParams(*this, o.volumeScale);
     p.loop = false;
     sys.backend().Start(o.voice, *oneShot, 0, p);
+    if (sys.holding()) sys.backend().Pause(o.voice);
     m_oneShots.push_back(std::move(o));
 }
 
@@ -91,7 +94,7 @@ void AudioSource::SetTime(float seconds) {
     if (m_playing && m_playingClip) {
         auto& sys = world().System<AudioSystem>();
         sys.backend().Start(m_voice, *m_playingClip, m_time, StartParams(*this, 1));
-        if (m_paused) sys.backend().Pause(m_voice);
+        if (m_paused || sys.holding()) sys.backend().Pause(m_voice);
     }
 }
 

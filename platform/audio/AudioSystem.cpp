@@ -25,6 +25,10 @@ bool AudioSystem::hasDevice() const { return m_backend->hasDevice(); }
 
 void AudioSystem::SetListenerVolume(float v) { m_listenerVolume = std::isfinite(v) ? Mathf::Clamp01(v) : m_listenerVolume; }
 
+void AudioSystem::UseBackend(std::unique_ptr<detail::AudioBackend> backend) {
+    if (backend) m_backend = std::move(backend);
+}
+
 void AudioSystem::Add(AudioSource* s) {
     if (std::find(m_sources.begin(), m_sources.end(), s) == m_sources.end()) m_sources.push_back(s);
 }
@@ -48,7 +52,22 @@ std::vector<PlayingSound> AudioSystem::PlayingSources() const {
     return out;
 }
 
+void AudioSystem::FollowHold() {
+    const bool hold = m_world.time.held;
+    if (hold == m_silenced) return;
+    m_silenced = hold;
+    for (AudioSource* s : m_sources) {
+        if (!s->IsAlive() || !s->isActiveAndEnabled()) continue;
+        // A clip the game paused stays paused: its own UnPause resumes it.
+        if (s->playingClip()) hold ? m_backend->Pause(s->voice()) : m_backend->Resume(s->voice());
+        for (const auto& o : s->oneShots()) hold ? m_backend->Pause(o.voice) : m_backend->Resume(o.voice);
+    }
+}
+
 void AudioSystem::LateStep() {
+    FollowHold();
+    // Held: every voice stands where it is, and so does every playback clock.
+    if (m_silenced) return;
     const float dt = m_world.time.unscaledDeltaTime;
     if (!m_backend->hasDevice()) {
         // Nothing is heard, so only the playback clocks move; advancing runs no game code,

@@ -114,19 +114,23 @@ private:
     friend struct NavAgentAccess;
     NavigationSystem* System() const;
 
-    int m_crowdIndex = -1;          // slot in the crowd, -1 when not on the mesh
+    // What every step reads and writes sits together, next to the settings above, so a step
+    // over a large crowd loads as few cache lines per agent as it can.
+    Transform* m_transform = nullptr;  // the object's own, set on registering (it never changes)
+    int m_crowdIndex = -1;             // slot in the crowd, -1 when not on the mesh
     bool m_registered = false;
-    bool m_warned = false;          // the one "not on the mesh" warning was written
-    bool m_placementFailed = false; // no mesh here with the current bake; wait for Warp or a bake
-    bool m_hasTarget = false;       // a destination is asked for (placed or not)
-    Vector3 m_requested{0, 0, 0};   // what SetDestination last received
-    Vector3 m_snappedTarget{0, 0, 0};
-    bool m_targetDirty = false;     // the crowd's target lags m_snappedTarget
-    Vector3 m_writtenPosition{0, 0, 0};
+    bool m_hasTarget = false;          // a destination is asked for (placed or not)
     bool m_wrotePosition = false;
-    uint64_t m_snappedRef = 0;      // mesh polygon of m_snappedTarget
+    bool m_targetDirty = false;        // the crowd's target lags m_snappedTarget
+    Vector3 m_writtenPosition{0, 0, 0};
+    Vector3 m_requested{0, 0, 0};      // what SetDestination last received
     mutable bool m_distanceValid = false;  // m_distanceCache holds this step's remaining distance
     mutable float m_distanceCache = 0;
+
+    bool m_warned = false;          // the one "not on the mesh" warning was written
+    bool m_placementFailed = false; // no mesh here with the current bake; wait for Warp or a bake
+    Vector3 m_snappedTarget{0, 0, 0};
+    uint64_t m_snappedRef = 0;      // mesh polygon of m_snappedTarget
 };
 
 }  // namespace sky

@@ -37,6 +37,10 @@ public:
     // Degrees clockwise from straight ahead (0) seen from above; 90 is to the right.
     float AngleOf(const Indicator& indicator) const;
     float AlphaOf(const Indicator& indicator) const;
+    // The arrow's bounds in screen pixels (bottom-left origin), drawn from `screenRect` at
+    // `scaleFactor` pixels per canvas unit, off the given panels (screen pixels) where it can be.
+    Rect ArrowBounds(const Indicator& indicator, const Rect& screenRect, float scaleFactor,
+                     const std::vector<Rect>& keepClear) const;
 
     DamageIndicator() { raycastTarget = false; color = Color{0.9f, 0.1f, 0.1f, 0.9f}; }
     void Update() override;
@@ -44,6 +48,9 @@ public:
     static void Reflect(TypeBuilder<DamageIndicator>& t);
 
 private:
+    // Canvas units from the centre to the arrow's middle: the radius, or the nearest distance
+    // along the arrow's direction where it clears the panels and stays on screen.
+    float PlacedRadius(float angleRadians, const Rect& screenRect, float scaleFactor, const std::vector<Rect>& keepClear) const;
     std::vector<Indicator> m_indicators;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiDrawContext.h"
+#include "platform/ui/UiSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,33 @@ void HudNavigationKeepClear::OnDisable() { world().System<detail::ActiveSet<HudN
 
 void HudNavigationKeepClear::Reflect(TypeBuilder<HudNavigationKeepClear>&) {}
 
+std::vector<Rect> ShownKeepClearRects(World& world, float width, float height) {
+    std::vector<Rect> out;
+    const auto* panels = world.FindSystem<detail::ActiveSet<HudNavigationKeepClear>>();
+    if (!panels) return out;
+    // Panels are laid out for the world's screen; a refresh for another size scales them along.
+    const Screen& screen = world.System<Screen>();
+    const float kx = width / static_cast<float>(screen.width()), ky = height / static_cast<float>(screen.height());
+    for (const HudNavigationKeepClear* p : panels->items()) {
+        const RectTransform* rt = p->gameObject().GetComponent<RectTransform>();
+        const Canvas* canvas = rt ? rt->GetComponentInParent<Canvas>() : nullptr;
+        if (!rt || (canvas && !canvas->enabled())) continue;  // the set holds only active panels
+        const Rect r = rt->screenRect();
+        if (r.width > 0 && r.height > 0) out.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
+    }
+    return out;
+}
+
+std::vector<Rect> HudNavigationSystem::LayerCoveredAreas(float width, float height) const {
+    std::vector<Rect> out;
+    const UiSystem* ui = world().FindSystem<UiSystem>();
+    if (!ui) return out;
+    const Screen& screen = world().System<Screen>();
+    const float kx = width / static_cast<float>(screen.width()), ky = height / static_cast<float>(screen.height());
+    for (const Rect& r : ui->LayerCoveredAreas()) out.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
+    return out;
+}
+
 void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) {
     m_markers.clear();
     m_keepClear.clear();
@@ -57,6 +85,20 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
     if (!player || !cam || width <= 0 || height <= 0) return;
     const float margin = borderMargin * scaleFactor;
     const Vector2 centre{width * 0.5f, height * 0.5f};
+    // A banner across the top or bottom of the screen hides what lies under it, so markers
+    // pin to the border of the screen that is left.
+    m_covered = LayerCoveredAreas(width, height);
+    float top = 0, bottom = 0;
+    for (const Rect& r : m_covered) {
+        if (r.width < width * 0.5f) continue;
+        if (r.y + r.height >= height - 1) top = std::max(top, height - r.y);
+        if (r.y <= 1) bottom = std::max(bottom, r.y + r.height);
+    }
+    // Under a banner the diamond sits right at its edge: the banner already keeps it off the
+    // screen's border, and the HUD's top row (the countdown) starts just below.
+    const float edge = markerSize * scaleFactor * 0.6f;
+    const float lowY = bottom > 0 ? bottom + edge : margin, highY = top > 0 ? height - top - edge : height - margin;
+    const Vector2 pinCentre{centre.x, (lowY + highY) * 0.5f};
     const HudNavigationTargets* targets = world().FindSystem<HudNavigationTargets>();
     if (!targets) return;
     for (HudNavigationElement* e : targets->live) {
@@ -69,14 +111,14 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
         Vector2 s{p.x, p.y};
         const bool behind = p.z <= 0;
         if (behind) s = centre - (s - centre);  // mirrored: the projection flips behind the camera
-        m.onScreen = !behind && s.x >= margin && s.x <= width - margin && s.y >= margin && s.y <= height - margin;
+        m.onScreen = !behind && s.x >= margin && s.x <= width - margin && s.y >= lowY && s.y <= highY;
         if (!m.onScreen) {
-            // Pin to the border along the direction from the screen centre.
-            Vector2 d = s - centre;
+            // Pin to the border along the direction from the middle of the open screen.
+            Vector2 d = s - pinCentre;
             if (glm::length(d) < 1e-3f) d = {0, -1};
-            const float halfW = centre.x - margin, halfH = centre.y - margin;
+            const float halfW = centre.x - margin, halfH = std::max(0.0f, (highY - lowY) * 0.5f);
             const float k = std::min(halfW / std::max(std::fabs(d.x), 1e-6f), halfH / std::max(std::fabs(d.y), 1e-6f));
-            s = centre + d * k;
+            s = pinCentre + d * k;
         }
         m.screen = s;
         if (e->showDistance) m.text = std::to_string(static_cast<int>(std::lround(m.distance))) + " m";
@@ -90,18 +132,8 @@ void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFact
     const float size = markerSize * scaleFactor, text = labelSize * scaleFactor;
     std::vector<Rect> wanted, diamonds;
     std::vector<size_t> order;
-    // Panels are laid out for the world's screen; a refresh for another size scales them along.
-    if (const auto* panels = world().FindSystem<detail::ActiveSet<HudNavigationKeepClear>>()) {
-        const Screen& screen = world().System<Screen>();
-        const float kx = width / static_cast<float>(screen.width()), ky = height / static_cast<float>(screen.height());
-        for (const HudNavigationKeepClear* p : panels->items()) {
-            const RectTransform* rt = p->gameObject().GetComponent<RectTransform>();
-            const Canvas* canvas = rt ? rt->GetComponentInParent<Canvas>() : nullptr;
-            if (!rt || (canvas && !canvas->enabled())) continue;  // the set holds only active panels
-            const Rect r = rt->screenRect();
-            if (r.width > 0 && r.height > 0) m_keepClear.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
-        }
-    }
+    m_keepClear = ShownKeepClearRects(world(), width, height);
+    m_keepClear.insert(m_keepClear.end(), m_covered.begin(), m_covered.end());
     for (size_t i = 0; i < m_markers.size(); ++i) {
         const Marker& m = m_markers[i];
         // The font draws no wider than this, bold, so boxes of this width never touch.

@@ -45,6 +45,11 @@ public:
     static void Reflect(TypeBuilder<HudNavigationKeepClear>& t);
 };
 
+// The screen rectangles (pixels, bottom-left origin) of the world's shown keep-clear panels,
+// scaled from the world's screen to a screen of `screenWidth` x `screenHeight` pixels. Other
+// HUD widgets that draw over the view (the damage arrows) keep off the same panels.
+std::vector<Rect> ShownKeepClearRects(World& world, float screenWidth, float screenHeight);
+
 class HudNavigationSystem : public Graphic {
 public:
     // The body distances are measured from; the player manager sets it on every switch.
@@ -68,8 +73,9 @@ public:
         std::string caption;   // what the label reads: the element's label and the distance
         Rect label;            // pixels, bottom-left origin, inside the screen; empty without a caption
     };
-    // The screen rectangles (pixels, bottom-left origin) of the shown keep-clear panels, as
-    // the last Refresh saw them.
+    // The screen rectangles (pixels, bottom-left origin) of the shown keep-clear panels and of
+    // what the UI layers cover (a banner), as the last Refresh saw them. Markers pin inside the
+    // screen a banner across its top or bottom leaves open.
     const std::vector<Rect>& keepClear() const { return m_keepClear; }
     // Recomputed every frame (LateUpdate); for tests and the console.
     const std::vector<Marker>& markers() const { return m_markers; }
@@ -85,8 +91,11 @@ private:
     // Glyph width of the bold label font, as a share of its height (a bound, not a measure).
     static constexpr float kLabelCharWidth = 0.6f;
     void PlaceLabels(float screenWidth, float screenHeight, float scaleFactor);
+    // What the UI layers (the ad banners) cover, scaled to a screen of this size.
+    std::vector<Rect> LayerCoveredAreas(float screenWidth, float screenHeight) const;
     std::vector<Marker> m_markers;
     std::vector<Rect> m_keepClear;
+    std::vector<Rect> m_covered;
 };
 
 }  // namespace sky

@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/reflect/Registry.h"
 #include "platform/render/RenderModule.h"
+#include "platform/ui/AvailabilityCue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -75,6 +76,7 @@ void RegisterUiModule(Registry& registry) {
     registry.Register<Button, Selectable>("Button");
     registry.Register<Slider, Selectable>("Slider");
     registry.Register<Toggle, Selectable>("Toggle");
+    registry.Register<AvailabilityCue>("AvailabilityCue");
 
     static bool handlersAdded = false;
     if (handlersAdded) return;

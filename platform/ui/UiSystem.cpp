@@ -535,6 +535,14 @@ void UiSystem::AddLayer(UiLayer* layer) {
 }
 void UiSystem::RemoveLayer(UiLayer* layer) { std::erase(m_layers, layer); }
 
+std::vector<Rect> UiSystem::LayerCoveredAreas() const {
+    std::vector<Rect> out;
+    if (m_layers.empty()) return out;
+    const Screen& screen = Screen::Get(m_world);
+    for (const UiLayer* l : m_layers) l->AddCoveredAreas(screen.width(), screen.height(), out);
+    return out;
+}
+
 void UiSystem::OnComponentDestroyed(Component& c) {
     if (std::erase_if(m_canvases, [&](Canvas* x) { return static_cast<Component*>(x) == &c; })) m_layout->canvasesChanged = true;
 }

@@ -44,6 +44,9 @@ public:
     // registered until removed; remove it before it is destroyed. Adding one twice keeps one.
     void AddLayer(UiLayer* layer);
     void RemoveLayer(UiLayer* layer);
+    // What the layers now draw over the canvases in passing (UiLayer::AddCoveredAreas), in
+    // screen pixels for the world's screen.
+    std::vector<Rect> LayerCoveredAreas() const;
 
     // One graphic as it is drawn this frame.
     struct Item {

@@ -85,7 +85,11 @@ public:
         if (voice) alSourcePause(voice);
     }
     void Resume(uint32_t voice) override {
-        if (voice) alSourcePlay(voice);
+        if (!voice) return;
+        // Playing a source that already plays would start it over.
+        ALint state = 0;
+        alGetSourcei(voice, AL_SOURCE_STATE, &state);
+        if (state == AL_PAUSED) alSourcePlay(voice);
     }
     void Update(uint32_t voice, const VoiceParams& p) override {
         if (!voice) return;

@@ -197,6 +197,7 @@ dtCrowdAgentParams NavigationSystem::Impl::ParamsFor(const NavMeshAgent& a, floa
 void NavigationSystem::Impl::Register(NavMeshAgent& a) {
     if (a.m_registered) return;
     a.m_registered = true;
+    a.m_transform = &a.transform();
     a.m_crowdIndex = -1;
     a.m_placementFailed = false;
     a.m_wrotePosition = false;
@@ -346,9 +347,9 @@ void NavigationSystem::Impl::Move(NavMeshAgent& a, const Vector3& offset) {
 void NavigationSystem::Impl::WriteTransform(NavMeshAgent& a, const Vector3& pos) {
     if (!a.updatePosition) return;
     const Vector3 p = pos + Vector3(0, a.baseOffset, 0);
-    a.transform().SetPosition(p);
+    a.m_transform->SetPosition(p);
     // Read back: the parent chain may round, and the comparison in Step must see equality.
-    a.m_writtenPosition = a.transform().position();
+    a.m_writtenPosition = a.m_transform->position();
     a.m_wrotePosition = true;
 }
 
@@ -421,7 +422,7 @@ void NavigationSystem::Impl::Step(float dt) {
 
         // Code moved the transform: follow it along the mesh, or re-place after a jump.
         if (a->updatePosition && a->m_wrotePosition) {
-            const Vector3 now = a->transform().position();
+            const Vector3 now = a->m_transform->position();
             if (Vec::SqrMagnitude(now - a->m_writtenPosition) > 1e-8f) {
                 const Vector3 want = now - Vector3(0, a->baseOffset, 0);
                 if (Vec::Distance(want, FromDetourPoint(ag->npos)) <= kFollowDistance) {
@@ -498,7 +499,7 @@ void NavigationSystem::Impl::Step(float dt) {
         if (a->updateRotation && dt > 0) {
             const Vector3 v(ag->vel[0], 0, ag->vel[2]);
             if (Vec::SqrMagnitude(v) > 1e-6f) {
-                Transform& t = a->transform();
+                Transform& t = *a->m_transform;
                 t.SetRotation(Quat::RotateTowards(t.rotation(), Quat::LookRotation(v), std::max(a->angularSpeed, 0.0f) * dt));
             }
         }

@@ -188,6 +188,16 @@ bool AdOverlay::HandleLayerPointer(const PointerEvent& e) {
     return true;
 }
 
+void AdOverlay::AddCoveredAreas(int sw, int sh, std::vector<Rect>& out) const {
+    for (const BannerAdView& b : m_sandbox.banners()) {
+        if (!b.visible()) continue;
+        auto r = BannerScreenRect(b, sw, sh, m_pixelsPerDp);
+        if (!r) continue;
+        if (b.network == AdNetwork::Max && b.format == AdFormat::Banner && b.background) r = Rect{0, r->y, static_cast<float>(sw), r->height};
+        out.push_back(*r);
+    }
+}
+
 void AdOverlay::DrawLayer(UiDrawContext& ctx) {
     int sw = ctx.screenWidth(), sh = ctx.screenHeight();
     for (const BannerAdView& b : m_sandbox.banners()) {

@@ -73,6 +73,8 @@ public:
 
     void DrawLayer(UiDrawContext& context) override;
     bool HandleLayerPointer(const PointerEvent& event) override;
+    // The visible banners and MRECs (a MAX banner's painted row across the screen).
+    void AddCoveredAreas(int screenWidth, int screenHeight, std::vector<Rect>& out) const override;
 
 private:
     enum class Target { None, Close, Card, Banner };

@@ -9,14 +9,19 @@
 #include "platform/control/ObjectPath.h"
 #include "platform/input/InputSystem.h"
 #include "platform/packages/HudNavigation.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/AdTypes.h"
 #include "platform/sdk/ads/AdOverlay.h"
+#include "platform/input/TouchButton.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/VectorIcon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +220,119 @@ TEST_P(LayeredTapTest, InPlayEveryControlAndHudButtonTakesItsOwnTapNotThePadBehi
     }
 }
 
+// A result or pause card holds its own words: each line of its title and figures (a line is
+// about 1.17 times the font size tall, centred in its box) lies inside the card, clear of the
+// card's edge and of the other lines beside or under it.
+TEST_P(LayoutTest, EachCardsLinesSitInsideItAndApart) {
+    Load("GamePlay");
+    for (const char* name : {"PausePanel", "LevelCompletePanel", "LevelFailPanel"}) {
+        const std::string panel = std::string("HUD/HudCanvas/") + name;
+        for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, p == std::string(name));
+        Frames(1);
+        sky::GameObject* card = sky::control::FindObject(*world, panel + "/Card");
+        ASSERT_NE(card, nullptr) << panel;
+        const sky::Rect cardRect = card->GetComponent<sky::RectTransform>()->screenRect();
+        const float k = cardRect.height / card->GetComponent<sky::RectTransform>()->sizeDelta.y;  // pixels per canvas unit
+        std::vector<std::pair<std::string, sky::Rect>> lines;
+        for (sky::Transform* child : sky::control::FindObject(*world, panel)->transform().children()) {
+            const auto* text = child->gameObject().GetComponent<sky::Text>();
+            if (!text || !child->gameObject().activeInHierarchy()) continue;
+            const sky::Rect box = child->gameObject().GetComponent<sky::RectTransform>()->screenRect();
+            const float h = text->fontSize * 1.17f * k;
+            lines.emplace_back(sky::control::PathOf(child->gameObject()), sky::Rect{box.x, box.center().y - h / 2, box.width, h});
+        }
+        ASSERT_GE(lines.size(), 1u) << panel;
+        const float margin = 8 * k;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const sky::Rect& l = lines[i].second;
+            EXPECT_GE(l.y, cardRect.y + margin) << lines[i].first << " runs off the bottom of its card";
+            EXPECT_LE(l.y + l.height, cardRect.y + cardRect.height - margin) << lines[i].first << " runs off the top of its card";
+            for (size_t j = 0; j < i; ++j) {
+                EXPECT_FALSE(Overlap(l, lines[j].second)) << lines[i].first << " runs into " << lines[j].first;
+            }
+        }
+    }
+}
+
+// The context button (get in the car, use what is at hand) pops up among the thumb buttons:
+// it is one of them, a round disc with an icon and a caption, and covers none of them.
+TEST_P(LayeredTapTest, TheActionButtonIsARoundThumbButtonClearOfTheOthers) {
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    const std::string action = "HUD/HudCanvas/Controls/ActionButton";
+    Show(action, true);
+    Frames(1);
+    auto thumb = [](sky::GameObject& go) {
+        return go.GetComponent<sky::Image>() && (go.GetComponent<sky::TouchButton>() || go.GetComponent<sky::Button>());
+    };
+    auto buttons = Below("HeroControls", thumb);
+    ASSERT_GE(buttons.size(), 5u);
+    sky::GameObject* actionButton = sky::control::FindObject(*world, action);
+    ASSERT_NE(actionButton, nullptr);
+    buttons.push_back(actionButton);
+    auto rectOf = [&](const sky::GameObject& go) { return go.GetComponent<sky::RectTransform>()->screenRect(); };
+    for (sky::GameObject* go : buttons) {
+        const std::string path = sky::control::PathOf(*go);
+        const sky::Image& image = *go->GetComponent<sky::Image>();
+        const sky::Vector2 size = go->GetComponent<sky::RectTransform>()->sizeDelta;
+        EXPECT_FLOAT_EQ(size.x, size.y) << path;
+        EXPECT_FLOAT_EQ(image.cornerRadius, size.x / 2) << path << " is not a disc";
+        EXPECT_GT(image.outlineWidth, 0) << path;
+        EXPECT_LT(image.color.a, 1) << path << ": the thumb buttons let the city show through";
+        EXPECT_NE(go->GetComponentInChildren<sky::VectorIcon>(), nullptr) << path << " has no icon";
+        if (go == actionButton) continue;
+        EXPECT_FALSE(Overlap(rectOf(*go), rectOf(*actionButton))) << action << " covers " << path;
+    }
+}
+
+// A marker whose label would fall on the stick or a thumb button has its label moved off it:
+// the label must read beside the thumb, not under it.
+TEST_P(LayeredTapTest, MarkerLabelsKeepOffTheStickAndTheButtons) {
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    Frames(1);
+    auto* hud = world->FindObjectOfType<sky::HudNavigationSystem>();
+    ASSERT_NE(hud, nullptr);
+    sky::Camera* cam = sky::Camera::Main(*world);
+    ASSERT_NE(cam, nullptr);
+    auto controls = Below("HeroControls", [](sky::GameObject& go) {
+        return go.GetComponent<sky::Image>() && go.name() != "LookPad" && go.transform().parent()->gameObject().name() == "HeroControls";
+    });
+    ASSERT_GE(controls.size(), 6u);
+    for (sky::GameObject* control : controls) {
+        SCOPED_TRACE(sky::control::PathOf(*control));
+        const sky::Rect area = control->GetComponent<sky::RectTransform>()->screenRect();
+        // A target ahead whose marker stands just under the control's middle, so its label,
+        // placed above the marker, would cover the control.
+        sky::GameObject& target = world->CreateGameObject("Target");
+        auto* element = target.AddComponent<sky::HudNavigationElement>();
+        element->label = "PHONE";
+        target.transform().SetPosition(cam->ScreenToWorldPoint({area.center().x, area.center().y - area.height * 0.3f, 25}));
+        Frames(1);
+        const auto& markers = hud->markers();
+        auto mine = std::find_if(markers.begin(), markers.end(), [&](const auto& m) { return m.element.Get() == element; });
+        ASSERT_NE(mine, markers.end());
+        EXPECT_FALSE(Overlap(mine->label, area)) << "the label lies on the control";
+        world->DestroyImmediate(target);
+    }
+}
+
+// The zip button tells a player whether a zip is there to take: faded while no rooftop edge is
+// marked ahead, as at the first level's start on the plaza.
+TEST_P(LayeredTapTest, TheZipButtonFadesWhileNoRooftopEdgeIsMarked) {
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    Frames(2);
+    sky::GameObject* cursor = sky::control::FindObject(*world, "Hero/HeroCanvas/AimCursor");
+    sky::GameObject* zip = sky::control::FindObject(*world, "HeroControls/Zip");
+    sky::GameObject* jump = sky::control::FindObject(*world, "HeroControls/Jump");
+    ASSERT_TRUE(cursor && zip && jump);
+    ASSERT_FALSE(cursor->activeInHierarchy()) << "the start faces no zip target";
+    EXPECT_LT(sky::CanvasGroup::EffectiveAlpha(*zip), 0.6f);
+    EXPECT_FLOAT_EQ(sky::CanvasGroup::EffectiveAlpha(*jump), 1) << "only the zip button fades";
+    // What is faded is still pressed by a tap at its centre.
+    auto centre = CentreOf(*zip);
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(sky::Tap(*world, *centre).targetPath, "HeroControls/Zip");
+}
+
 // A hint shows while the player runs and fights: it never covers the stick or a button.
 TEST_P(LayeredTapTest, TheInstructionBarLeavesTheControlsUncovered) {
     for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
@@ -229,6 +347,29 @@ TEST_P(LayeredTapTest, TheInstructionBarLeavesTheControlsUncovered) {
     for (const Shown& b : bar)
         for (const Shown& c : controls) {
             EXPECT_FALSE(Overlap(b.rect, c.rect)) << GetParam().first << "x" << GetParam().second << ": " << b.path << " covers " << c.path;
+        }
+}
+
+// In play every part of the HUD a player reads or presses stands on its own: the countdown, the
+// pause and help buttons, the health bar with its icon and refill button, the hint, the thumb
+// buttons. None sits on the edge of another.
+TEST_P(LayeredTapTest, InPlayNoHudPartOverlapsAnother) {
+    Show("Missions/Mission6", true);
+    Frames(1);
+    for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, false);
+    Show("HUD/HudCanvas/InstructionPanel", true);
+    Show("Hero/HeroCanvas/RegenerateButton", true);
+    Show("HUD/HudCanvas/Controls/ActionButton", true);
+    Frames(1);
+    std::vector<std::pair<std::string, sky::Rect>> parts;
+    for (const sky::HudNavigationKeepClear* k : world->FindObjectsOfType<sky::HudNavigationKeepClear>())
+        if (const auto* rt = k->gameObject().GetComponent<sky::RectTransform>(); rt && k->gameObject().activeInHierarchy())
+            parts.emplace_back(sky::control::PathOf(k->gameObject()), rt->screenRect());
+    ASSERT_GE(parts.size(), 12u);
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(Overlap(parts[i].second, parts[j].second))
+                << GetParam().first << "x" << GetParam().second << ": " << parts[i].first << " overlaps " << parts[j].first;
         }
 }
 

@@ -2,8 +2,11 @@
 
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/packages/HudNavigation.h"
 #include "platform/packages/PackagesModule.h"
 #include "platform/reflect/Registry.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,82 @@ TEST_F(IndicatorFixture, ADestroyedSourceKeepsItsLastPosition) {
     world.Frame(1.0f / 60);
     ASSERT_EQ(hud->indicators().size(), 1u);
     EXPECT_NEAR(hud->AngleOf(hud->indicators()[0]), 90, 1e-3);
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST(DamageIndicatorPanels, ArrowsKeepOffTheShownHudPanelsAndPointTheSameWay) {
+    // The timed levels' countdown at the top centre and the hero's jump button at the bottom
+    // right, laid out as the shipped HUD lays them out on a 1280 x 720 window; the arrows as
+    // the shipped indicator draws them.
+    struct Case {
+        const char* what;
+        Vector3 source;
+        bool panelsShown;
+        bool atRadius;  // the arrow stays where it always sits
+    };
+    const Case cases[] = {
+        {"a hit from straight ahead falls on the countdown", {0, 0, 10}, true, false},
+        {"a hit from ahead, a little to the left", {-2, 0, 10}, true, false},
+        {"a hit from behind has nothing in its way", {0, 0, -10}, true, true},
+        {"a hit from the right", {10, 0, 0}, true, true},
+        {"with the countdown hidden the arrow stays put", {0, 0, 10}, false, true},
+    };
+    RegisterPackagesModule(Registry::Get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world{WorldOptions{}};
+        Screen::Get(world).SetSize(1280, 720);
+        Transform& player = world.CreateGameObject("Player").transform();
+        GameObject& canvasObject = world.CreateGameObject("HudCanvas");
+        const Canvas* canvas = canvasObject.AddComponent<Canvas>();
+        canvasObject.AddComponent<RectTransform>()->Stretch();
+        auto panel = [&](const char* name, Vector2 anchor, Vector2 at, Vector2 size) {
+            GameObject& go = world.CreateGameObject(name);
+            go.transform().SetParent(&canvasObject.transform());
+            auto* rt = go.AddComponent<RectTransform>();
+            rt->anchorMin = rt->anchorMax = anchor;
+            rt->anchoredPosition = at;
+            rt->sizeDelta = size;
+            go.AddComponent<HudNavigationKeepClear>();
+            go.SetActive(c.panelsShown);
+            return rt;
+        };
+        const Rect timer = panel("Timer", {0.5f, 1}, {0, -225}, {360, 110})->screenRect();
+        panel("Jump", {1, 0}, {-480, 160}, {170, 170});
+        GameObject& widget = world.CreateGameObject("DamageIndicator");
+        widget.transform().SetParent(&canvasObject.transform());
+        auto* rt = widget.AddComponent<RectTransform>();
+        rt->Stretch();
+        auto* hud = widget.AddComponent<DamageIndicator>();
+        hud->player.Reset(&player);
+        hud->radius = 240;
+        Transform& enemy = world.CreateGameObject("Enemy").transform();
+        enemy.SetPosition(c.source);
+        hud->Add(enemy);
+
+        const Rect screen = rt->screenRect();
+        const float k = canvas->scaleFactor();
+        const auto& arrow = hud->indicators().at(0);
+        const std::vector<Rect> panels = ShownKeepClearRects(world, 1280, 720);
+        ASSERT_EQ(panels.size(), c.panelsShown ? 2u : 0u);
+        const Rect placed = hud->ArrowBounds(arrow, screen, k, panels);
+        const Rect usual = hud->ArrowBounds(arrow, screen, k, {});
+        for (const Rect& p : panels) EXPECT_FALSE(Overlap(placed, p)) << "the arrow is under a panel";
+        EXPECT_GE(placed.y, screen.y);
+        EXPECT_LE(placed.y + placed.height, screen.y + screen.height);
+        if (c.atRadius) {
+            EXPECT_EQ(placed, usual);
+        } else {
+            EXPECT_TRUE(Overlap(usual, timer)) << "the fixture puts this arrow on the countdown";
+            // Moved along its own direction only, and not far: it still reads as the same arrow.
+            const Vector2 centre = screen.center(), was = usual.center() - centre, now = placed.center() - centre;
+            EXPECT_NEAR(std::atan2(now.x, now.y), std::atan2(was.x, was.y), 1e-3f);
+            EXPECT_LT(glm::length(now - was), hud->arrowSize.y * k);
+        }
+    }
 }
 
 }  // namespace

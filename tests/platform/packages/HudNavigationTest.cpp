@@ -7,6 +7,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiLayer.h"
+#include "platform/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,69 @@ TEST(HudNavigationLabelsTest, LabelsStayOffTheShownHudPanels) {
         if (!c.panelShown) {
             EXPECT_TRUE(Overlap(markers[0].label, panel)) << "the fixture puts this label where the panel would be";
         }
+    }
+}
+
+// A banner drawn over the canvases by a UI layer, as the ad overlay draws one.
+class BannerLayer final : public UiLayer {
+public:
+    explicit BannerLayer(Rect area) : m_area(area) {}
+    void DrawLayer(UiDrawContext&) override {}
+    bool HandleLayerPointer(const PointerEvent&) override { return false; }
+    void AddCoveredAreas(int, int, std::vector<Rect>& out) const override { out.push_back(m_area); }
+
+private:
+    Rect m_area;
+};
+
+TEST(HudNavigationLabelsTest, MarkersAndLabelsKeepOutFromUnderABanner) {
+    // Targets behind and above the view pin to the top border, a target ahead near the top sits
+    // where a banner across the top of the screen would hide it.
+    struct Case {
+        const char* what;
+        Rect banner;  // pixels
+        Vector3 target;  // world position, or screen pixels and depth when `onScreen`
+        bool onScreen;
+        bool pinned;  // the marker moves off the banner (one standing in view stays where it is)
+    };
+    const float W = 1280, H = 720;
+    const Rect top{0, H - 90, W, 90}, bottom{0, 0, W, 90}, mrec{W - 300, 0, 300, 250};
+    const Case cases[] = {
+        {"a target above the view, under a top banner", top, {0, 60, 10}, false, true},
+        {"a target behind, under a bottom banner", bottom, {0, -5, -30}, false, true},
+        {"a target ahead near the top, its marker under a top banner", top, {640, 650, 25}, true, true},
+        {"a target in view whose label falls on a medium rectangle", mrec, {1100, 200, 25}, true, false},
+    };
+    RegisterPackagesModule(Registry::Get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world{WorldOptions{}};
+        Screen::Get(world).SetSize(static_cast<int>(W), static_cast<int>(H));
+        GameObject& camObject = world.CreateGameObject("Main Camera");
+        camObject.SetTag("MainCamera");
+        Camera* cam = camObject.AddComponent<Camera>();
+        Transform& player = world.CreateGameObject("Player").transform();
+        auto* e = world.CreateGameObject("Target").AddComponent<HudNavigationElement>();
+        e->transform().SetPosition(c.onScreen ? cam->ScreenToWorldPoint(c.target) : c.target);
+        e->label = "PHONE";
+        auto* hud = world.CreateGameObject("Hud").AddComponent<HudNavigationSystem>();
+        hud->PlayerController.Reset(&player);
+        hud->Refresh(W, H);
+        ASSERT_EQ(hud->markers().size(), 1u);
+        const auto before = hud->markers()[0];
+        EXPECT_TRUE(Overlap(before.label, c.banner) || c.banner.Contains(before.screen)) << "the fixture puts the marker under the banner";
+
+        BannerLayer banner(c.banner);
+        world.System<UiSystem>().AddLayer(&banner);
+        hud->Refresh(W, H);
+        const auto& m = hud->markers()[0];
+        if (c.pinned) {
+            EXPECT_FALSE(c.banner.Contains(m.screen)) << "the marker is under the banner";
+        }
+        EXPECT_FALSE(Overlap(m.label, c.banner)) << "the label is under the banner";
+        EXPECT_GE(m.label.y, 0);
+        EXPECT_LE(m.label.y + m.label.height, H);
+        world.System<UiSystem>().RemoveLayer(&banner);
     }
 }
 

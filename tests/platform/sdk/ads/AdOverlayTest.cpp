@@ -1,4 +1,5 @@
 #include "platform/sdk/ads/AdOverlay.h"
+#include "platform/ui/UiSystem.h"
 
 #include "platform/core/Transform.h"
 #include "platform/render/Screen.h"
@@ -408,6 +409,9 @@ TEST_F(OverlayFixture, DrawsVisibleBannersWhereTheyArePlacedAndReportsAnUnplacea
     for (const auto& line : world.console().Lines())
         if (line.text.find("has no position 42") != std::string::npos) ++errors;
     EXPECT_EQ(errors, 1);
+    // What it drew over the canvases is what the HUD's markers keep off; the hidden and the
+    // unplaceable banners cover nothing.
+    EXPECT_EQ(world.System<UiSystem>().LayerCoveredAreas(), (std::vector<Rect>{{480, 0, 320, 50}}));
 }
 
 }  // namespace
