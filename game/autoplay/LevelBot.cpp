@@ -163,6 +163,27 @@ sky::GameObject* LevelBot::StepObject(const Step& step) {
     return m_stepObject && m_stepObject->activeInHierarchy() ? m_stepObject.Get() : nullptr;
 }
 
+bool LevelBot::MetByTheNextFight() {
+    // The crew of the fight that comes next may come to meet the hero on the way: one of them
+    // at arm's length is fought there, as a player would, not walked past while he hits out.
+    if (m_step + 1 >= m_hint.steps.size()) return false;
+    const Step& next = m_hint.steps[m_step + 1];
+    if (next.move != Move::Fight && next.move != Move::Shoot) return false;
+    if (Now() < m_nextCrewLookup) return false;
+    m_nextCrewLookup = Now() + 0.25f;
+    sky::GameObject* crew = m_world.Find(next.to);
+    sky::Transform* body = Body();
+    if (!crew || !crew->activeInHierarchy() || !body) return false;
+    auto near = [&](const sky::Transform& t) {
+        return FlatDistance(t.position(), body->position()) < 2.0f && std::fabs(t.position().y - body->position().y) < 1.5f;
+    };
+    for (AIController* ai : crew->GetComponentsInChildren<AIController>())
+        if (!ai->IsDeadTarget() && near(ai->transform())) return true;
+    for (EnemyHealthManager* gm : crew->GetComponentsInChildren<EnemyHealthManager>())
+        if (!gm->isDead && near(gm->transform())) return true;
+    return false;
+}
+
 bool LevelBot::TargetOf(const Step& step, Vector3& out) {
     sky::GameObject* go = StepObject(step);
     if (!go) return false;
@@ -186,6 +207,7 @@ LevelBot::Status LevelBot::Play(const Step& step) {
     switch (step.move) {
     case Move::Walk:
         if (!TargetOf(step, target)) return Fail("no object '" + step.to + "'");
+        if (MetByTheNextFight()) return Status::Done;
         return Walk(target, step.radius, true);
     case Move::Climb: return Climb(step);
     case Move::Zip: return Zip(step);

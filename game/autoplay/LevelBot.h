@@ -64,6 +64,9 @@ private:
     // SteerTowards, unless there is no ground a metre that way (a roof's edge): then the stick
     // is let go and the result is false.
     bool SteerOnGround(const sky::Vector3& dir, float speed);
+    // Whether one of the next step's enemies (a fight or a gunfight) is at arm's length, so
+    // the walk to it ends where it is.
+    bool MetByTheNextFight();
     // Whether a metre along `dir` (flattened) there is a floor within 2 m below the feet.
     bool GroundAhead(const sky::Vector3& dir);
     // Whether a dodge roll from here lands on the ground the hero stands on.
@@ -98,6 +101,8 @@ private:
     float m_bestDistance = 1e9f;
     float m_nextAttack = 0;
     float m_nextDodge = 0;
+    float m_nextCrewLookup = 0;
+    float m_nextRefillTap = 0;
     int m_attackKey = 0;
     float m_replanAt = -1;
     float m_sidestepUntil = 0;

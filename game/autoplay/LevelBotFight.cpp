@@ -96,6 +96,14 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     const Vector3 to = target->position() - pos;
     // Holding out rather than winning: when hurt, run from the pack and let it string out.
     auto* health = On<PlayerHealthManager>(body);
+    // Nearly beaten, the HUD offers a refill (a video for a full bar): take it, as a player
+    // losing a long gunfight would. One tap, then the video plays: headless nothing covers the
+    // button, and a second tap while it plays would ask for another video instead.
+    if (health && !health->isDead && Now() >= m_nextRefillTap)
+        if (sky::GameObject* refill = health->RegenereateHealthBtn.Get(); refill && refill->activeInHierarchy()) {
+            m_nextRefillTap = Now() + 20.0f;
+            m_hands.Tap(*refill);
+        }
     if (untilEnd && health && health->currentPlayerHealth < 45 && best < 6.0f) {
         Vector3 away{0, 0, 0};
         for (AIController* ai : group->GetComponentsInChildren<AIController>())
@@ -126,8 +134,10 @@ LevelBot::Status LevelBot::Fight(const Step& step, bool shoot, bool untilEnd) {
     }
     // The other way round, a gunman a couple of metres off whom the shots have not hurt for
     // long (the muzzle past him, a post in the line) is punched for a while; fists that do no
-    // better leave the gun a good while again before the next try.
-    if (shoot && best < 3.0f && Now() >= m_gunUntil && Now() >= m_fistsUntil + 10.0f && Now() - m_meleeSince > 9.0f) {
+    // better leave the gun a good while again before the next try. One a few metres farther
+    // off gets the same after longer: trading shots that miss only wears the hero down.
+    const float fistsRange = Now() - m_meleeSince > 14.0f ? 8.0f : 3.0f;
+    if (shoot && best < fistsRange && Now() >= m_gunUntil && Now() >= m_fistsUntil + 10.0f && Now() - m_meleeSince > 9.0f) {
         m_fistsUntil = Now() + 6.0f;
         m_meleeSince = Now();
     }

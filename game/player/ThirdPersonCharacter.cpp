@@ -91,6 +91,7 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool IsCli
     const bool dodge = TakeDodgePress();
     const float dt = world().time.deltaTime;
     if (m_IsGrounded) {
+        m_SlideOffSteps = 0;
         if (SwingController* s = m_SwingController.Get()) s->CanSwing = false;
         jumpTimeCounter = 0;
         CanSwingDelay = JumpToSwingTime;
@@ -105,6 +106,7 @@ void ThirdPersonCharacter::Move(Vector3 move, bool crouch, bool jump, bool IsCli
     } else {
         HandleAirborneMovement();
         if (m_OnCharacter) SlideOffCharacter();
+        else m_SlideOffSteps = 0;
         jumpTimeCounter += dt;
         if (jumpTimeCounter >= CanSwingDelay)
             if (SwingController* s = m_SwingController.Get()) s->CanSwing = true;
@@ -158,9 +160,13 @@ void ThirdPersonCharacter::CheckGroundStatus() {
     const float length = kProbeLift + (m_IsGrounded ? std::max(m_GroundCheckDistance, kStickDistance) : m_GroundCheckDistance);
     const Rigidbody* self = m_Rigidbody.Get();
     m_OnCharacter = false;
+    // Somebody under the feet is looked for as far as the grounded probe reaches, whatever the
+    // hero's state: one held up on a head by a thug walking into him is pushed upward by the
+    // contact, counts as rising, and the rising probe is too short to see the head below.
+    const float characterReach = std::max(length, kProbeLift + kStickDistance);
     auto probe = [&](const Vector3& from, RaycastHit& out) {
-        for (RaycastHit& hit : physics.RaycastAll(from + Vec3::Up * kProbeLift, Vec3::Down, length, LayerMask::DefaultRaycastLayers(),
-                                                  QueryTriggerInteraction::Ignore)) {
+        for (RaycastHit& hit : physics.RaycastAll(from + Vec3::Up * kProbeLift, Vec3::Down, characterReach,
+                                                  LayerMask::DefaultRaycastLayers(), QueryTriggerInteraction::Ignore)) {
             const Collider* c = hit.collider.Get();
             if (!c || IsOwnCollider(*c, self, transform())) continue;
             if (IsCharacter(*c)) {
@@ -168,6 +174,7 @@ void ThirdPersonCharacter::CheckGroundStatus() {
                 m_OnCharacter = true;
                 continue;
             }
+            if (hit.distance > length) continue;
             out = hit;
             return true;
         }
@@ -225,6 +232,9 @@ void ThirdPersonCharacter::SlideOffCharacter() {
     if (Vec::SqrMagnitude(away) < 1e-6f) away = Vector3(transform().forward().x, 0, transform().forward().z);
     if (Vec::SqrMagnitude(away) < 1e-6f) return;
     away = Vec::Normalized(away);
+    // Wedged between the head and a wall or a third body, that way gets nowhere: every 20
+    // physics steps (0.4 s) the push turns a quarter round, until one way is open.
+    for (int turn = (m_SlideOffSteps++ / 20) % 4; turn > 0; --turn) away = Vector3(away.z, 0, -away.x);
     Vector3 v = m_Rigidbody->velocity();
     const float along = v.x * away.x + v.z * away.z;
     if (along >= kSlideOffSpeed) return;

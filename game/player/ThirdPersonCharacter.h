@@ -100,6 +100,7 @@ private:
     // whether there is one and where its axis is, for the push off his head.
     bool m_OnCharacter = false;
     sky::Vector3 m_CharacterBelow{0, 0, 0};
+    int m_SlideOffSteps = 0;  // physics steps spent sliding off, for turning a blocked push
     void SlideOffCharacter();
     void UpdateAnimator(const sky::Vector3& move);
 };

@@ -2,6 +2,9 @@
 // under the standard banner at the top of the screen, and the HUD's full-screen panels do not
 // collide with the instruction bar or a mission's countdown, which stay up behind them.
 #include "FlowFixture.h"
+#include "game/flow/UiManager.h"
+#include "game/player/ThirdPersonCharacter.h"
+#include "game/player/ThirdPersonUserControl.h"
 
 #include "platform/control/ObjectPath.h"
 #include "platform/input/InputSystem.h"
@@ -487,6 +490,40 @@ TEST_F(LevelStartTest, EveryLevelMarksWhereToGoFromItsStart) {
         const auto* hud = go->GetComponent<sky::HudNavigationSystem>();
         ASSERT_NE(hud, nullptr);
         EXPECT_FALSE(hud->markers().empty()) << "nothing on the HUD says where to go";
+    }
+}
+
+// The hero is placed at each level's start on his feet, in the open: a start inside a building
+// or against a wall's climb volume had him climbing, "LET GO" showing, before the player had
+// touched anything.
+TEST_F(LevelStartTest, EveryLevelStartsTheHeroGroundedAndNotClimbing) {
+    for (int level = 0; level < 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        settings().SetInt("Activity", level);
+        ASSERT_NE(world->scenes().LoadSceneNow("GamePlay"), nullptr);
+        UiManager* hud = nullptr;
+        for (int i = 0; i < 600; ++i) {
+            hud = UiManager::Instance();
+            if (hud && hud->ObjectivePanel && hud->ObjectivePanel->activeSelf()) break;
+            Frames(1);
+        }
+        ASSERT_TRUE(hud && hud->ObjectivePanel && hud->ObjectivePanel->activeSelf()) << "no objective shown";
+        hud->AcceptObjective();
+        const ThirdPersonCharacter* hero = nullptr;
+        const ThirdPersonUserControl* control = nullptr;
+        for (int frame = 0; frame < 60; ++frame) {
+            Frames(1);
+            if (!hero) {
+                const auto heroes = world->FindObjectsOfType<ThirdPersonCharacter>();
+                if (heroes.empty()) continue;
+                hero = heroes.front();
+                control = hero->gameObject().GetComponent<ThirdPersonUserControl>();
+                ASSERT_NE(control, nullptr);
+            }
+            ASSERT_FALSE(control->IsClimbing) << "climbing " << frame << " frames after the objective was accepted";
+        }
+        ASSERT_NE(hero, nullptr) << "no hero in the level";
+        EXPECT_TRUE(hero->m_IsGrounded);
     }
 }
 

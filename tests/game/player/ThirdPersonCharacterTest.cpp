@@ -1,5 +1,6 @@
 #include "DistrictFixture.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "HeroFixture.h"
 
@@ -98,26 +99,79 @@ TEST_F(CharacterTest, NeitherTheHerosOwnCollidersNorTriggerVolumesAreGround) {
     EXPECT_FALSE(character->m_IsGrounded) << "a trigger volume";
 }
 
-// Landing on somebody's head (a jump in a brawl, a drop from a roof onto a gunman): the round
-// top of his capsule is no floor to stand on; the hero slides off it onto the street, whether
-// he came down off-centre or right on the axis, and idle or not.
-TEST_F(CharacterTest, TheHeroSlidesOffAnotherCharactersHead) {
+// Both in the shipped templates' flesh: its friction is what can hold one body on the other.
+void Flesh(World& world, CapsuleCollider& c) {
+    c.material.path = "physics/Flesh.json";
+    c.material.asset = world.assets().Load<PhysicMaterial>(c.material.path);
+    ASSERT_TRUE(c.material.asset);
+}
+
+// A thug as the shipped template builds one: a capsule moved by its agent, no body of its own.
+GameObject& Thug(World& world, const Vector3& at) {
     GameObject& enemy = world.CreateGameObject("Enemy");
     enemy.SetTag("Enemy");
-    enemy.transform().SetPosition({3, 0, 0});
-    auto* other = enemy.AddComponent<CapsuleCollider>();
-    other->center = {0, 0.9f, 0};
-    other->height = 1.8f;
-    other->radius = 0.35f;
-    for (const float off : {0.08f, 0.0f}) {
-        hero->transform().SetPosition({3 + off, 1.82f, 0});
+    enemy.transform().SetPosition(at);
+    auto* c = enemy.AddComponent<CapsuleCollider>();
+    c->center = {0, 0.9f, 0};
+    c->height = 1.8f;
+    c->radius = 0.35f;
+    Flesh(world, *c);
+    return enemy;
+}
+
+// Landing on somebody's head (a jump in a brawl, a drop from a roof onto a gunman): the round
+// top of his capsule is no floor to stand on. The hero slides off onto the street whether he
+// came down off-centre or right on the axis, and with a wall just beyond the head on the side
+// he would slide off to.
+TEST_F(CharacterTest, TheHeroSlidesOffAnotherCharactersHead) {
+    Flesh(world, *capsule);
+    Thug(world, {3, 0, 0});
+    struct Case { const char* name; float off; bool wall; };
+    for (const Case c : {Case{"off-centre", 0.08f, false}, Case{"on the axis", 0.0f, false}, Case{"a wall on the far side", 0.08f, true}}) {
+        SCOPED_TRACE(c.name);
+        GameObject* wall = c.wall ? &Box("Wall", {3.4f + 0.5f, 2, 0}, {1, 4, 4}) : nullptr;
+        hero->transform().SetPosition({3 + c.off, 1.82f, 0});
         body->SetVelocity({0, 0, 0});
         physics().SyncTransforms();
         Seconds(2.0f);
         const Vector3 p = hero->transform().position();
-        EXPECT_LT(p.y, 0.15f) << "off " << off << ": still up at " << p.y;
-        EXPECT_TRUE(character->m_IsGrounded) << off;
-        EXPECT_GT(std::hypot(p.x - 3, p.z), 0.6f) << off;
+        EXPECT_LT(p.y, 0.15f) << "still up at " << p.y;
+        EXPECT_TRUE(character->m_IsGrounded);
+        EXPECT_GT(std::hypot(p.x - 3, p.z), 0.6f);
+        if (wall) world.DestroyImmediate(*wall);
+    }
+}
+
+// A brawler's agent chases the hero's own spot to its stopping distance and walks into him;
+// a hop just then (a jump, a brawl's scramble) comes down on the head, the hero lifted and
+// pushed by the capsule walking on under him. He must never be left standing up there, in the
+// open or pressed against a wall.
+TEST_F(CharacterTest, AThugWalkingIntoTheHeroNeverLeavesHimOnHisHead) {
+    body->mass = 1;  // the shipped hero's
+    Flesh(world, *capsule);
+    struct Case { bool wall; int hopAt; };
+    for (const Case c : {Case{false, -1}, Case{false, 10}, Case{false, 30}, Case{true, -1}, Case{true, 10}, Case{true, 30}}) {
+        SCOPED_TRACE(std::string(c.wall ? "against a wall" : "open street") + ", hop at frame " + std::to_string(c.hopAt));
+        GameObject* wall = c.wall ? &Box("Wall", {0.31f + 0.5f, 2, 0}, {1, 4, 4}) : nullptr;
+        hero->transform().SetPosition({0, 0, 0});
+        body->SetVelocity({0, 0, 0});
+        Seconds(0.5f);
+        GameObject& thug = Thug(world, {-3, 0, 0.05f});
+        for (int f = 0; f < 300; ++f) {
+            // The agent's step, at the template's 3 m/s, to its 0.3 m stopping distance.
+            const Vector3 at = thug.transform().position();
+            Vector3 to = hero->transform().position() - at;
+            to.y = 0;
+            const float d = Vec::Magnitude(to);
+            if (d > 0.3f) thug.transform().SetPosition(at + to / d * std::min(3.0f / 60.0f, d - 0.3f));
+            if (f == c.hopAt) Tap(KeyCode::Space);
+            Frames(1);
+        }
+        const Vector3 p = hero->transform().position();
+        EXPECT_LT(p.y, 0.15f) << "still up at " << p.y;
+        EXPECT_TRUE(character->m_IsGrounded);
+        world.DestroyImmediate(thug);
+        if (wall) world.DestroyImmediate(*wall);
     }
 }
 
