@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -168,16 +169,53 @@ bool SeeFromAbove(const float* a, const float* b, const float* c, FaceSeenFromAb
     return true;
 }
 
+// Recast's merge of a new span into a column, done on the spans already there when the new one
+// touches at least one of them. rcAddSpan takes a fresh span, folds into it every span it
+// overlaps or touches, bottom up (the extent grows to cover each; a span whose top lies
+// within mergeThreshold of the growing top lends its area when larger), then frees the folded
+// ones. Here the lowest folded span becomes the merged one and the others go back on the
+// heightfield's free list, as rcAddSpan frees them: the same spans, heights and areas, without
+// a call and an allocation per column. False when the span touches nothing (rcAddSpan is then
+// needed to allocate it); the column is unchanged.
+bool MergeIntoColumn(rcHeightfield& hf, int x, int z, unsigned smin, unsigned smax, unsigned char area, int mergeThreshold) {
+    rcSpan** link = &hf.spans[static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(hf.width)];
+    while (*link && (*link)->smax < smin) link = &(*link)->next;
+    rcSpan* const kept = *link;
+    if (!kept || kept->smin > smax) return false;
+    unsigned lo = smin, hi = smax, a = area;
+    rcSpan* cur = kept;
+    while (cur && cur->smin <= hi) {
+        lo = std::min<unsigned>(lo, cur->smin);
+        hi = std::max<unsigned>(hi, cur->smax);
+        if (std::abs(static_cast<int>(hi) - static_cast<int>(cur->smax)) <= mergeThreshold) a = std::max<unsigned>(a, cur->area);
+        rcSpan* const next = cur->next;
+        if (cur != kept) {
+            cur->next = hf.freelist;
+            hf.freelist = cur;
+        }
+        cur = next;
+    }
+    kept->smin = lo;
+    kept->smax = hi;
+    kept->area = a;
+    kept->next = cur;
+    return true;
+}
+
 // Fills each solid: in every column whose centre lies inside its footprint, one unwalkable span
 // from where the vertical line through the centre enters the solid to where it leaves. Added
 // after every triangle, so Recast's merge folds everything inside into it (the floor under a
 // building, the solid's own underside) and the merged span keeps the area of what lies at its
 // top, the roof's, whichever order the other spans came in. Columns at the edge whose centres
 // lie outside are already covered from bottom to top by the walls' own spans.
+// The shortcut path merges in place (MergeIntoColumn) and snaps a span once for as long as the
+// line's ends keep their heights (every column of an unturned box, of a flat roof over a flat
+// bottom); the plain path adds every span through rcAddSpan.
 bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std::vector<int>& which, rcHeightfield& hf,
-                int walkableClimb) {
+                int walkableClimb, Rasterise path) {
     const float cs = hf.cs, ich = 1.0f / hf.ch;
     const float by = hf.bmax[1] - hf.bmin[1];
+    const bool inPlace = path == Rasterise::Shortcuts;
     std::vector<FaceSeenFromAbove> faces;
     for (int index : which) {
         const SolidShape& solid = solids[static_cast<size_t>(index)];
@@ -194,6 +232,9 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
             if (SeeFromAbove(&corners[t], &corners[t + 3], &corners[t + 6], f)) faces.push_back(f);
         }
         constexpr float kEdge = -1e-5f;  // a centre on an edge between two faces meets both
+        float snappedLo = NAN, snappedHi = NAN;
+        VoxelSpan span{};
+        bool inside = false;  // whether the last snapped line overlaps the heightfield at all
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) {
                 const float px = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * cs;
@@ -209,10 +250,16 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
                     hi = std::max(hi, y);
                 }
                 if (!(hi > lo)) continue;
-                // Clipped as Recast clips a triangle's span to the heightfield.
-                const float sy0 = lo - hf.bmin[1], sy1 = hi - hf.bmin[1];
-                if (sy1 < 0.0f || sy0 > by) continue;
-                const VoxelSpan span = SnapSpan(std::max(sy0, 0.0f), std::min(sy1, by), ich);
+                if (!inPlace || lo != snappedLo || hi != snappedHi) {
+                    // Clipped as Recast clips a triangle's span to the heightfield.
+                    const float sy0 = lo - hf.bmin[1], sy1 = hi - hf.bmin[1];
+                    inside = !(sy1 < 0.0f || sy0 > by);
+                    if (inside) span = SnapSpan(std::max(sy0, 0.0f), std::min(sy1, by), ich);
+                    snappedLo = lo;
+                    snappedHi = hi;
+                }
+                if (!inside) continue;
+                if (inPlace && MergeIntoColumn(hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) continue;
                 if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) return false;
             }
     }
@@ -332,7 +379,7 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
     std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, vertexCount, local.data(), nt, areas.data());
     if (!RasteriseTile(ctx, verts, vertexCount, local, areas, *solid, cfg.walkableClimb, path)) return Fail(ctx, "rasterise");
-    if (!FillSolids(ctx, solids, job.solids, *solid, cfg.walkableClimb)) return Fail(ctx, "fill solids");
+    if (!FillSolids(ctx, solids, job.solids, *solid, cfg.walkableClimb, path)) return Fail(ctx, "fill solids");
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     // A tenth of the bake, and mostly redundant with the erosion below, but it keeps agents one
