@@ -3,6 +3,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,62 @@ VoxelSpan SnapSpan(float sy0, float sy1, float ich) {
     return {static_cast<unsigned short>(smin), static_cast<unsigned short>(smax)};
 }
 
+// rcAddSpan's result without the call into Recast and a fresh span per column (the bake adds
+// one to every column of a tile for the ground, and again for each solid filled). Recast folds
+// into the new span every span it overlaps or touches, bottom up: the extent grows to cover
+// each, and a span whose top lies within mergeThreshold of the grown top lends its area when
+// larger; the folded spans go back on the heightfield's free list. Here the lowest folded span
+// takes the merged extent and area in place, and a span that touches nothing is taken from the
+// free list, refilled from a new pool exactly as Recast refills it (pools on hf.pools, which
+// rcFreeHeightField frees), and linked where Recast links it. The columns hold the same spans,
+// heights and areas in the same order; only which memory holds a span can differ, and nothing
+// reads that. False when a pool cannot be allocated.
+bool AddSpan(rcHeightfield& hf, int x, int z, unsigned smin, unsigned smax, unsigned char area, int mergeThreshold) {
+    rcSpan** link = &hf.spans[static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(hf.width)];
+    while (*link && (*link)->smax < smin) link = &(*link)->next;
+    rcSpan* const kept = *link;
+    if (!kept || kept->smin > smax) {
+        if (!hf.freelist || !hf.freelist->next) {
+            auto* pool = static_cast<rcSpanPool*>(rcAlloc(sizeof(rcSpanPool), RC_ALLOC_PERM));
+            if (!pool) return false;
+            pool->next = hf.pools;
+            hf.pools = pool;
+            rcSpan* freelist = hf.freelist;
+            for (int i = RC_SPANS_PER_POOL - 1; i >= 0; --i) {
+                pool->items[i].next = freelist;
+                freelist = &pool->items[i];
+            }
+            hf.freelist = freelist;
+        }
+        rcSpan* const s = hf.freelist;
+        hf.freelist = s->next;
+        s->smin = smin;
+        s->smax = smax;
+        s->area = area;
+        s->next = kept;
+        *link = s;
+        return true;
+    }
+    unsigned lo = smin, hi = smax, a = area;
+    rcSpan* cur = kept;
+    while (cur && cur->smin <= hi) {
+        lo = std::min<unsigned>(lo, cur->smin);
+        hi = std::max<unsigned>(hi, cur->smax);
+        if (std::abs(static_cast<int>(hi) - static_cast<int>(cur->smax)) <= mergeThreshold) a = std::max<unsigned>(a, cur->area);
+        rcSpan* const next = cur->next;
+        if (cur != kept) {
+            cur->next = hf.freelist;
+            hf.freelist = cur;
+        }
+        cur = next;
+    }
+    kept->smin = lo;
+    kept->smax = hi;
+    kept->area = a;
+    kept->next = cur;
+    return true;
+}
+
 // The spans of the tile's triangles, in their order (where two spans of a column meet, which
 // came first can decide the merged span's area). Two kinds of input skip Recast's clipping of
 // a triangle against every cell and still leave the very spans it would:
@@ -135,7 +192,10 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
             const VoxelSpan span = SnapSpan(sy, sy, ich);
             for (int z = 0; z < hf.height; ++z)
                 for (int x = 0; x < hf.width; ++x)
-                    if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, rect.area, walkableClimb)) return false;
+                    if (!AddSpan(hf, x, z, span.smin, span.smax, rect.area, walkableClimb)) {
+                        ctx.log(RC_LOG_ERROR, "out of memory for spans");
+                        return false;
+                    }
         }
     }
     return flush(nt);
@@ -169,47 +229,14 @@ bool SeeFromAbove(const float* a, const float* b, const float* c, FaceSeenFromAb
     return true;
 }
 
-// Recast's merge of a new span into a column, done on the spans already there when the new one
-// touches at least one of them. rcAddSpan takes a fresh span, folds into it every span it
-// overlaps or touches, bottom up (the extent grows to cover each; a span whose top lies
-// within mergeThreshold of the growing top lends its area when larger), then frees the folded
-// ones. Here the lowest folded span becomes the merged one and the others go back on the
-// heightfield's free list, as rcAddSpan frees them: the same spans, heights and areas, without
-// a call and an allocation per column. False when the span touches nothing (rcAddSpan is then
-// needed to allocate it); the column is unchanged.
-bool MergeIntoColumn(rcHeightfield& hf, int x, int z, unsigned smin, unsigned smax, unsigned char area, int mergeThreshold) {
-    rcSpan** link = &hf.spans[static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(hf.width)];
-    while (*link && (*link)->smax < smin) link = &(*link)->next;
-    rcSpan* const kept = *link;
-    if (!kept || kept->smin > smax) return false;
-    unsigned lo = smin, hi = smax, a = area;
-    rcSpan* cur = kept;
-    while (cur && cur->smin <= hi) {
-        lo = std::min<unsigned>(lo, cur->smin);
-        hi = std::max<unsigned>(hi, cur->smax);
-        if (std::abs(static_cast<int>(hi) - static_cast<int>(cur->smax)) <= mergeThreshold) a = std::max<unsigned>(a, cur->area);
-        rcSpan* const next = cur->next;
-        if (cur != kept) {
-            cur->next = hf.freelist;
-            hf.freelist = cur;
-        }
-        cur = next;
-    }
-    kept->smin = lo;
-    kept->smax = hi;
-    kept->area = a;
-    kept->next = cur;
-    return true;
-}
-
 // Fills each solid: in every column whose centre lies inside its footprint, one unwalkable span
 // from where the vertical line through the centre enters the solid to where it leaves. Added
 // after every triangle, so Recast's merge folds everything inside into it (the floor under a
 // building, the solid's own underside) and the merged span keeps the area of what lies at its
 // top, the roof's, whichever order the other spans came in. Columns at the edge whose centres
 // lie outside are already covered from bottom to top by the walls' own spans.
-// The shortcut path merges in place (MergeIntoColumn) and snaps a span once for as long as the
-// line's ends keep their heights (every column of an unturned box, of a flat roof over a flat
+// The shortcut path adds spans through AddSpan and snaps a span once for as long as the line's
+// ends keep their heights (every column of an unturned box, of a flat roof over a flat
 // bottom); the plain path adds every span through rcAddSpan.
 bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std::vector<int>& which, rcHeightfield& hf,
                 int walkableClimb, Rasterise path) {
@@ -259,8 +286,12 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
                     snappedHi = hi;
                 }
                 if (!inside) continue;
-                if (inPlace && MergeIntoColumn(hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) continue;
-                if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) return false;
+                if (!inPlace) {
+                    if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) return false;
+                } else if (!AddSpan(hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) {
+                    ctx.log(RC_LOG_ERROR, "out of memory for spans");
+                    return false;
+                }
             }
     }
     return true;

@@ -82,12 +82,14 @@ TEST_F(TileBuilderTest, TerracesAroundTheStepHeightBakeTheSameTiles) {
     ExpectSameTiles(g);
 }
 
-// Solids crossing what lies inside and beside them: a tower standing through a bridge sheet
+// Solids crossing what lies inside and beside them: a sheet in the ground slab added after its
+// top (so its spans go in under the street's), a tower standing through a bridge sheet
 // and into a sunk block, two blocks pushed into each other, a block sunk half into the ground,
 // and blocks over walkable sheets inside them.
 TEST_F(TileBuilderTest, SolidsMergeWithTheSpansTheyCross) {
     NavMeshGeometry g;
     AddFloor(g, 40);
+    g.AddQuad({-30, -0.5f, -30}, {-30, -0.5f, 30}, {30, -0.5f, 30}, {30, -0.5f, -30});  // in the ground, under the street
     g.AddQuad({-12, 3, -4}, {-12, 3, 4}, {12, 3, 4}, {12, 3, -4});  // a bridge sheet
     g.AddBox({0, 4, 0}, {1.2f, 5, 1.2f}, Quat::Euler(0, 20, 0));    // a tower through it
     g.AddBox({0, 0.2f, 0}, {2.5f, 0.6f, 2.5f});                     // sunk under the tower
