@@ -32,8 +32,12 @@ protected:
         city.cellSize = 0.3f;
         city.cellHeight = 0.2f;
         city.minRegionArea = 4;
-        for (const NavMeshBuildSettings& s : {NavMeshBuildSettings{}, city}) {
-            SCOPED_TRACE("cell size " + std::to_string(s.cellSize));
+        // Neither erosion nor the small-region filter: a single column that differs shows.
+        NavMeshBuildSettings bare;
+        bare.agentRadius = 0;
+        bare.minRegionArea = 0;
+        for (const NavMeshBuildSettings& s : {NavMeshBuildSettings{}, city, bare}) {
+            SCOPED_TRACE("cell size " + std::to_string(s.cellSize) + ", agent radius " + std::to_string(s.agentRadius));
             const auto plain = BakeTiles(g, s, true);
             const auto fast = BakeTiles(g, s, false);
             ASSERT_EQ(plain.size(), fast.size());
