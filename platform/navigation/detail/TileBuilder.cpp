@@ -98,8 +98,9 @@ VoxelSpan SnapSpan(float sy0, float sy1, float ich) {
 // free list, refilled from a new pool exactly as Recast refills it (pools on hf.pools, which
 // rcFreeHeightField frees), and linked where Recast links it. The columns hold the same spans,
 // heights and areas in the same order; only which memory holds a span can differ, and nothing
-// reads that. False when a pool cannot be allocated.
-bool AddSpan(rcHeightfield& hf, int x, int z, unsigned smin, unsigned smax, unsigned char area, int mergeThreshold) {
+// reads that. False when a pool cannot be allocated. Inlined: it runs once or twice for every
+// column of every tile, and the call would cost a fifth of it.
+[[gnu::always_inline]] inline bool AddSpan(rcHeightfield& hf, int x, int z, unsigned smin, unsigned smax, unsigned char area, int mergeThreshold) {
     rcSpan** link = &hf.spans[static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(hf.width)];
     while (*link && (*link)->smax < smin) link = &(*link)->next;
     rcSpan* const kept = *link;
