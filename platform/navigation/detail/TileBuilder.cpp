@@ -100,7 +100,8 @@ VoxelSpan SnapSpan(float sy0, float sy1, float ich) {
 // heights and areas in the same order; only which memory holds a span can differ, and nothing
 // reads that. False when a pool cannot be allocated. Inlined: it runs once or twice for every
 // column of every tile, and the call would cost a fifth of it.
-[[gnu::always_inline]] inline bool AddSpan(rcHeightfield& hf, int x, int z, unsigned smin, unsigned smax, unsigned char area, int mergeThreshold) {
+[[gnu::always_inline]] inline bool AddSpan(rcHeightfield& hf, int x, int z, unsigned smin, unsigned smax, unsigned char area,
+                                           int mergeThreshold) {
     rcSpan** link = &hf.spans[static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(hf.width)];
     while (*link && (*link)->smax < smin) link = &(*link)->next;
     rcSpan* const kept = *link;
