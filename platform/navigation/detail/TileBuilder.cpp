@@ -3,10 +3,12 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -87,6 +89,64 @@ VoxelSpan SnapSpan(float sy0, float sy1, float ich) {
     return {static_cast<unsigned short>(smin), static_cast<unsigned short>(smax)};
 }
 
+// rcAddSpan's result without the call into Recast and a fresh span per column (the bake adds
+// one to every column of a tile for the ground, and again for each solid filled). Recast folds
+// into the new span every span it overlaps or touches, bottom up: the extent grows to cover
+// each, and a span whose top lies within mergeThreshold of the grown top lends its area when
+// larger; the folded spans go back on the heightfield's free list. Here the lowest folded span
+// takes the merged extent and area in place, and a span that touches nothing is taken from the
+// free list, refilled from a new pool exactly as Recast refills it (pools on hf.pools, which
+// rcFreeHeightField frees), and linked where Recast links it. The columns hold the same spans,
+// heights and areas in the same order; only which memory holds a span can differ, and nothing
+// reads that. False when a pool cannot be allocated. Inlined: it runs once or twice for every
+// column of every tile, and the call would cost a fifth of it.
+[[gnu::always_inline]] inline bool AddSpan(rcHeightfield& hf, int x, int z, unsigned smin, unsigned smax, unsigned char area,
+                                           int mergeThreshold) {
+    rcSpan** link = &hf.spans[static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(hf.width)];
+    while (*link && (*link)->smax < smin) link = &(*link)->next;
+    rcSpan* const kept = *link;
+    if (!kept || kept->smin > smax) {
+        if (!hf.freelist || !hf.freelist->next) {
+            auto* pool = static_cast<rcSpanPool*>(rcAlloc(sizeof(rcSpanPool), RC_ALLOC_PERM));
+            if (!pool) return false;
+            pool->next = hf.pools;
+            hf.pools = pool;
+            rcSpan* freelist = hf.freelist;
+            for (int i = RC_SPANS_PER_POOL - 1; i >= 0; --i) {
+                pool->items[i].next = freelist;
+                freelist = &pool->items[i];
+            }
+            hf.freelist = freelist;
+        }
+        rcSpan* const s = hf.freelist;
+        hf.freelist = s->next;
+        s->smin = smin;
+        s->smax = smax;
+        s->area = area;
+        s->next = kept;
+        *link = s;
+        return true;
+    }
+    unsigned lo = smin, hi = smax, a = area;
+    rcSpan* cur = kept;
+    while (cur && cur->smin <= hi) {
+        lo = std::min<unsigned>(lo, cur->smin);
+        hi = std::max<unsigned>(hi, cur->smax);
+        if (std::abs(static_cast<int>(hi) - static_cast<int>(cur->smax)) <= mergeThreshold) a = std::max<unsigned>(a, cur->area);
+        rcSpan* const next = cur->next;
+        if (cur != kept) {
+            cur->next = hf.freelist;
+            hf.freelist = cur;
+        }
+        cur = next;
+    }
+    kept->smin = lo;
+    kept->smax = hi;
+    kept->area = a;
+    kept->next = cur;
+    return true;
+}
+
 // The spans of the tile's triangles, in their order (where two spans of a column meet, which
 // came first can decide the merged span's area). Two kinds of input skip Recast's clipping of
 // a triangle against every cell and still leave the very spans it would:
@@ -134,7 +194,10 @@ bool RasteriseTile(rcContext& ctx, const float* verts, int vertexCount, const st
             const VoxelSpan span = SnapSpan(sy, sy, ich);
             for (int z = 0; z < hf.height; ++z)
                 for (int x = 0; x < hf.width; ++x)
-                    if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, rect.area, walkableClimb)) return false;
+                    if (!AddSpan(hf, x, z, span.smin, span.smax, rect.area, walkableClimb)) {
+                        ctx.log(RC_LOG_ERROR, "out of memory for spans");
+                        return false;
+                    }
         }
     }
     return flush(nt);
@@ -174,10 +237,14 @@ bool SeeFromAbove(const float* a, const float* b, const float* c, FaceSeenFromAb
 // building, the solid's own underside) and the merged span keeps the area of what lies at its
 // top, the roof's, whichever order the other spans came in. Columns at the edge whose centres
 // lie outside are already covered from bottom to top by the walls' own spans.
+// The shortcut path adds spans through AddSpan and snaps a span once for as long as the line's
+// ends keep their heights (every column of an unturned box, of a flat roof over a flat
+// bottom); the plain path adds every span through rcAddSpan.
 bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std::vector<int>& which, rcHeightfield& hf,
-                int walkableClimb) {
+                int walkableClimb, Rasterise path) {
     const float cs = hf.cs, ich = 1.0f / hf.ch;
     const float by = hf.bmax[1] - hf.bmin[1];
+    const bool inPlace = path == Rasterise::Shortcuts;
     std::vector<FaceSeenFromAbove> faces;
     for (int index : which) {
         const SolidShape& solid = solids[static_cast<size_t>(index)];
@@ -194,6 +261,9 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
             if (SeeFromAbove(&corners[t], &corners[t + 3], &corners[t + 6], f)) faces.push_back(f);
         }
         constexpr float kEdge = -1e-5f;  // a centre on an edge between two faces meets both
+        float snappedLo = NAN, snappedHi = NAN;
+        VoxelSpan span{};
+        bool inside = false;  // whether the last snapped line overlaps the heightfield at all
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) {
                 const float px = hf.bmin[0] + (static_cast<float>(x) + 0.5f) * cs;
@@ -209,11 +279,21 @@ bool FillSolids(rcContext& ctx, const std::vector<SolidShape>& solids, const std
                     hi = std::max(hi, y);
                 }
                 if (!(hi > lo)) continue;
-                // Clipped as Recast clips a triangle's span to the heightfield.
-                const float sy0 = lo - hf.bmin[1], sy1 = hi - hf.bmin[1];
-                if (sy1 < 0.0f || sy0 > by) continue;
-                const VoxelSpan span = SnapSpan(std::max(sy0, 0.0f), std::min(sy1, by), ich);
-                if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) return false;
+                if (!inPlace || lo != snappedLo || hi != snappedHi) {
+                    // Clipped as Recast clips a triangle's span to the heightfield.
+                    const float sy0 = lo - hf.bmin[1], sy1 = hi - hf.bmin[1];
+                    inside = !(sy1 < 0.0f || sy0 > by);
+                    if (inside) span = SnapSpan(std::max(sy0, 0.0f), std::min(sy1, by), ich);
+                    snappedLo = lo;
+                    snappedHi = hi;
+                }
+                if (!inside) continue;
+                if (!inPlace) {
+                    if (!rcAddSpan(&ctx, hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) return false;
+                } else if (!AddSpan(hf, x, z, span.smin, span.smax, RC_NULL_AREA, walkableClimb)) {
+                    ctx.log(RC_LOG_ERROR, "out of memory for spans");
+                    return false;
+                }
             }
     }
     return true;
@@ -332,7 +412,7 @@ TileResult BuildTile(const NavMeshBuildSettings& s, const VoxelConfig& vc, const
     std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, vertexCount, local.data(), nt, areas.data());
     if (!RasteriseTile(ctx, verts, vertexCount, local, areas, *solid, cfg.walkableClimb, path)) return Fail(ctx, "rasterise");
-    if (!FillSolids(ctx, solids, job.solids, *solid, cfg.walkableClimb)) return Fail(ctx, "fill solids");
+    if (!FillSolids(ctx, solids, job.solids, *solid, cfg.walkableClimb, path)) return Fail(ctx, "fill solids");
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     // A tenth of the bake, and mostly redundant with the erosion below, but it keeps agents one

@@ -32,8 +32,12 @@ protected:
         city.cellSize = 0.3f;
         city.cellHeight = 0.2f;
         city.minRegionArea = 4;
-        for (const NavMeshBuildSettings& s : {NavMeshBuildSettings{}, city}) {
-            SCOPED_TRACE("cell size " + std::to_string(s.cellSize));
+        // Neither erosion nor the small-region filter: a single column that differs shows.
+        NavMeshBuildSettings bare;
+        bare.agentRadius = 0;
+        bare.minRegionArea = 0;
+        for (const NavMeshBuildSettings& s : {NavMeshBuildSettings{}, city, bare}) {
+            SCOPED_TRACE("cell size " + std::to_string(s.cellSize) + ", agent radius " + std::to_string(s.agentRadius));
             const auto plain = BakeTiles(g, s, true);
             const auto fast = BakeTiles(g, s, false);
             ASSERT_EQ(plain.size(), fast.size());
@@ -79,6 +83,35 @@ TEST_F(TileBuilderTest, TerracesAroundTheStepHeightBakeTheSameTiles) {
         x += 10;
     }
     g.AddBox({0, 1.5f, 14}, {0.3f, 1.5f, 5});  // a wall top one cell or two wide
+    ExpectSameTiles(g);
+}
+
+// Solids crossing what lies inside and beside them: a sheet in the ground slab added after its
+// top (so its spans go in under the street's), a tower standing through a bridge sheet
+// and into a sunk block, two blocks pushed into each other, a block sunk half into the ground,
+// and blocks over walkable sheets inside them.
+TEST_F(TileBuilderTest, SolidsMergeWithTheSpansTheyCross) {
+    NavMeshGeometry g;
+    AddFloor(g, 40);
+    g.AddQuad({-30, -0.5f, -30}, {-30, -0.5f, 30}, {30, -0.5f, 30}, {30, -0.5f, -30});  // in the ground, under the street
+    g.AddQuad({-12, 3, -4}, {-12, 3, 4}, {12, 3, 4}, {12, 3, -4});  // a bridge sheet
+    g.AddBox({0, 4, 0}, {1.2f, 5, 1.2f}, Quat::Euler(0, 20, 0));    // a tower through it
+    g.AddBox({0, 0.2f, 0}, {2.5f, 0.6f, 2.5f});                     // sunk under the tower
+    g.AddBox({8, 2, 10}, {3, 2, 3});
+    g.AddBox({10.5f, 3, 11}, {2, 3, 1.5f}, Quat::Euler(0, 35, 0));  // pushed into it
+    g.AddBox({-10, 0.1f, 12}, {3, 0.6f, 2});                        // half in the ground
+    // Blocks whose tops face down (unwalkable) over a walkable sheet inside them, 0.1 to 0.6 m
+    // under the top: within the step height the merged column takes the sheet's area.
+    for (int i = 0; i < 6; ++i) {
+        const float x = -14.0f + 5.0f * static_cast<float>(i), under = 0.1f * static_cast<float>(i + 1);
+        const int first = g.triangleCount();
+        g.AddBox({x, 1, -12}, {1.5f, 1, 1.5f}, Quat::Euler(0, 7.0f * static_cast<float>(i), 0));
+        for (int t = first; t < g.triangleCount(); ++t)
+            if (g.vertices[g.indices[t * 3]].y > 1.9f && g.vertices[g.indices[t * 3 + 1]].y > 1.9f &&
+                g.vertices[g.indices[t * 3 + 2]].y > 1.9f)
+                std::swap(g.indices[t * 3 + 1], g.indices[t * 3 + 2]);
+        g.AddQuad({x - 1, 2 - under, -13}, {x - 1, 2 - under, -11}, {x + 1, 2 - under, -11}, {x + 1, 2 - under, -13});
+    }
     ExpectSameTiles(g);
 }
 
