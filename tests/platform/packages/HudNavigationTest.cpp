@@ -79,6 +79,20 @@ TEST(HudNavigationLabelsTest, CrowdedMarkersKeepTheirLabelsApartOnScreenAndNearT
     }
 }
 
+// A world whose screen is w x h pixels, with the main camera and the player's transform.
+struct ScreenWorld {
+    World world{WorldOptions{}};
+    Camera* camera = nullptr;
+    Transform* player = nullptr;
+    ScreenWorld(float w, float h) {
+        Screen::Get(world).SetSize(static_cast<int>(w), static_cast<int>(h));
+        GameObject& camObject = world.CreateGameObject("Main Camera");
+        camObject.SetTag("MainCamera");
+        camera = camObject.AddComponent<Camera>();
+        player = &world.CreateGameObject("Player").transform();
+    }
+};
+
 TEST(HudNavigationLabelsTest, LabelsStayOffTheShownHudPanels) {
     // A countdown panel at the top centre of its own canvas, as the timed levels lay it out, and
     // targets whose markers stand just below or under it.
@@ -97,21 +111,16 @@ TEST(HudNavigationLabelsTest, LabelsStayOffTheShownHudPanels) {
     RegisterPackagesModule(Registry::Get());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        World world{WorldOptions{}};
-        Screen::Get(world).SetSize(static_cast<int>(W), static_cast<int>(H));
-        GameObject& camObject = world.CreateGameObject("Main Camera");
-        camObject.SetTag("MainCamera");
-        Camera* cam = camObject.AddComponent<Camera>();
-        Transform& player = world.CreateGameObject("Player").transform();
+        ScreenWorld s(W, H);
         for (const Vector2& at : c.markers) {
-            auto* e = world.CreateGameObject("Target").AddComponent<HudNavigationElement>();
-            e->transform().SetPosition(cam->ScreenToWorldPoint({at.x, at.y, 25}));
+            auto* e = s.world.CreateGameObject("Target").AddComponent<HudNavigationElement>();
+            e->transform().SetPosition(s.camera->ScreenToWorldPoint({at.x, at.y, 25}));
             e->label = "Thug";
         }
-        GameObject& canvas = world.CreateGameObject("TimerCanvas");
+        GameObject& canvas = s.world.CreateGameObject("TimerCanvas");
         canvas.AddComponent<Canvas>();
         canvas.AddComponent<RectTransform>()->Stretch();
-        GameObject& timer = world.CreateGameObject("Timer");
+        GameObject& timer = s.world.CreateGameObject("Timer");
         timer.transform().SetParent(&canvas.transform());
         auto* rt = timer.AddComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = {0.5f, 1};
@@ -121,8 +130,8 @@ TEST(HudNavigationLabelsTest, LabelsStayOffTheShownHudPanels) {
         timer.SetActive(c.panelShown);
         const Rect panel = rt->screenRect();
 
-        auto* hud = world.CreateGameObject("Hud").AddComponent<HudNavigationSystem>();
-        hud->PlayerController.Reset(&player);
+        auto* hud = s.world.CreateGameObject("Hud").AddComponent<HudNavigationSystem>();
+        hud->PlayerController.Reset(s.player);
         hud->Refresh(W, H);
         const auto& markers = hud->markers();
         ASSERT_EQ(markers.size(), c.markers.size());
@@ -176,24 +185,19 @@ TEST(HudNavigationLabelsTest, MarkersAndLabelsKeepOutFromUnderABanner) {
     RegisterPackagesModule(Registry::Get());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        World world{WorldOptions{}};
-        Screen::Get(world).SetSize(static_cast<int>(W), static_cast<int>(H));
-        GameObject& camObject = world.CreateGameObject("Main Camera");
-        camObject.SetTag("MainCamera");
-        Camera* cam = camObject.AddComponent<Camera>();
-        Transform& player = world.CreateGameObject("Player").transform();
-        auto* e = world.CreateGameObject("Target").AddComponent<HudNavigationElement>();
-        e->transform().SetPosition(c.onScreen ? cam->ScreenToWorldPoint(c.target) : c.target);
+        ScreenWorld s(W, H);
+        auto* e = s.world.CreateGameObject("Target").AddComponent<HudNavigationElement>();
+        e->transform().SetPosition(c.onScreen ? s.camera->ScreenToWorldPoint(c.target) : c.target);
         e->label = "PHONE";
-        auto* hud = world.CreateGameObject("Hud").AddComponent<HudNavigationSystem>();
-        hud->PlayerController.Reset(&player);
+        auto* hud = s.world.CreateGameObject("Hud").AddComponent<HudNavigationSystem>();
+        hud->PlayerController.Reset(s.player);
         hud->Refresh(W, H);
         ASSERT_EQ(hud->markers().size(), 1u);
         const auto before = hud->markers()[0];
         EXPECT_TRUE(Overlap(before.label, c.banner) || c.banner.Contains(before.screen)) << "the fixture puts the marker under the banner";
 
         BannerLayer banner(c.banner);
-        world.System<UiSystem>().AddLayer(&banner);
+        s.world.System<UiSystem>().AddLayer(&banner);
         hud->Refresh(W, H);
         const auto& m = hud->markers()[0];
         if (c.pinned) {
@@ -202,7 +206,7 @@ TEST(HudNavigationLabelsTest, MarkersAndLabelsKeepOutFromUnderABanner) {
         EXPECT_FALSE(Overlap(m.label, c.banner)) << "the label is under the banner";
         EXPECT_GE(m.label.y, 0);
         EXPECT_LE(m.label.y + m.label.height, H);
-        world.System<UiSystem>().RemoveLayer(&banner);
+        s.world.System<UiSystem>().RemoveLayer(&banner);
     }
 }
 
