@@ -89,7 +89,8 @@ void SwingController::Aim() {
         const Screen& display = world().System<Screen>();
         const Vector2 size{static_cast<float>(display.width()), static_cast<float>(display.height())};
         const float margin = rect ? 0.5f * std::max(rect->sizeDelta.x, rect->sizeDelta.y) * scale : 0.0f;
-        const Rect open{margin, margin, std::max(0.0f, size.x - 2 * margin), std::max(0.0f, size.y - 2 * margin)};
+        // A banner across the top or bottom hides what is under it: the cursor pins clear of it.
+        const Rect open = OpenScreenArea(size, margin, margin, LayerCoveredAreas(world(), size));
         const Vector2 screen = PinToScreen(cam->WorldToScreenPoint(m_CursorPostion), size, open).point;
         c->SetPosition({screen.x, screen.y, 0});
         // A cursor on a canvas (anchored at the bottom-left corner) takes canvas units.

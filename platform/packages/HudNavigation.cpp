@@ -68,16 +68,6 @@ std::vector<Rect> ShownKeepClearRects(World& world, float width, float height) {
     return out;
 }
 
-std::vector<Rect> HudNavigationSystem::LayerCoveredAreas(float width, float height) const {
-    std::vector<Rect> out;
-    const UiSystem* ui = world().FindSystem<UiSystem>();
-    if (!ui) return out;
-    const Screen& screen = world().System<Screen>();
-    const float kx = width / static_cast<float>(screen.width()), ky = height / static_cast<float>(screen.height());
-    for (const Rect& r : ui->LayerCoveredAreas()) out.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
-    return out;
-}
-
 void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) {
     m_markers.clear();
     m_keepClear.clear();
@@ -87,18 +77,10 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
     const float margin = borderMargin * scaleFactor;
     // A banner across the top or bottom of the screen hides what lies under it, so markers
     // pin to the border of the screen that is left.
-    m_covered = LayerCoveredAreas(width, height);
-    float top = 0, bottom = 0;
-    for (const Rect& r : m_covered) {
-        if (r.width < width * 0.5f) continue;
-        if (r.y + r.height >= height - 1) top = std::max(top, height - r.y);
-        if (r.y <= 1) bottom = std::max(bottom, r.y + r.height);
-    }
+    m_covered = LayerCoveredAreas(world(), {width, height});
     // Under a banner the diamond sits right at its edge: the banner already keeps it off the
     // screen's border, and the HUD's top row (the countdown) starts just below.
-    const float edge = markerSize * scaleFactor * 0.6f;
-    const float lowY = bottom > 0 ? bottom + edge : margin, highY = top > 0 ? height - top - edge : height - margin;
-    const Rect open{margin, lowY, std::max(0.0f, width - 2 * margin), std::max(0.0f, highY - lowY)};
+    const Rect open = OpenScreenArea({width, height}, margin, markerSize * scaleFactor * 0.6f, m_covered);
     const HudNavigationTargets* targets = world().FindSystem<HudNavigationTargets>();
     if (!targets) return;
     for (HudNavigationElement* e : targets->live) {

@@ -95,8 +95,6 @@ private:
     // Glyph width of the bold label font, as a share of its height (a bound, not a measure).
     static constexpr float kLabelCharWidth = 0.6f;
     void PlaceLabels(float screenWidth, float screenHeight, float scaleFactor);
-    // What the UI layers (the ad banners) cover, scaled to a screen of this size.
-    std::vector<Rect> LayerCoveredAreas(float screenWidth, float screenHeight) const;
     std::vector<Marker> m_markers;
     std::vector<Rect> m_keepClear;
     std::vector<Rect> m_covered;

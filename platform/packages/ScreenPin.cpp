@@ -1,5 +1,9 @@
 #include "platform/packages/ScreenPin.h"
 
+#include "platform/core/World.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UiSystem.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +26,27 @@ ScreenPin PinToScreen(const Vector3& projected, Vector2 screen, const Rect& open
     }
     pin.point = s;
     return pin;
+}
+
+Rect OpenScreenArea(Vector2 screen, float margin, float bannerGap, const std::vector<Rect>& covered) {
+    float top = 0, bottom = 0;
+    for (const Rect& r : covered) {
+        if (r.width < screen.x * 0.5f) continue;
+        if (r.y + r.height >= screen.y - 1) top = std::max(top, screen.y - r.y);
+        if (r.y <= 1) bottom = std::max(bottom, r.y + r.height);
+    }
+    const float lowY = bottom > 0 ? bottom + bannerGap : margin, highY = top > 0 ? screen.y - top - bannerGap : screen.y - margin;
+    return {margin, lowY, std::max(0.0f, screen.x - 2 * margin), std::max(0.0f, highY - lowY)};
+}
+
+std::vector<Rect> LayerCoveredAreas(World& world, Vector2 size) {
+    std::vector<Rect> out;
+    const UiSystem* ui = world.FindSystem<UiSystem>();
+    if (!ui) return out;
+    const Screen& screen = world.System<Screen>();
+    const float kx = size.x / static_cast<float>(screen.width()), ky = size.y / static_cast<float>(screen.height());
+    for (const Rect& r : ui->LayerCoveredAreas()) out.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
+    return out;
 }
 
 }  // namespace sky
