@@ -156,6 +156,15 @@ level 6
 run 2.4;  shot 23-ambush
 session ambush --scene GamePlay
 
+# Level seven's start facing the tower: the rooftop edge the zip would take is far above the
+# view, so the aim cursor pins to the top border with the markers pinned there, and the zip
+# button stays bright.
+level 6
+camera yaw 0
+camera pitch 0
+run 0.3;  shot 24-zip-cursor-pinned
+session zip --scene GamePlay
+
 # On the roof where level six's swing begins, the city around it.
 level 5
 teleport Missions/Mission5/RoofStart

@@ -7,6 +7,7 @@
 #include "platform/core/Transform.h"
 #include "platform/input/InputSystem.h"
 #include "platform/packages/OrbitCameraRig.h"
+#include "platform/packages/ScreenPin.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace skyline {
@@ -77,14 +79,22 @@ void SwingController::Aim() {
     if (building->transformList.empty()) return;
     m_CursorPostion = GetClosestTopEdge(hit.point, *building);
     if (Transform* c = Cursor.Get()) {
-        const Vector3 screen = cam->WorldToScreenPoint(m_CursorPostion);
+        // The edge nearest the aimed point can lie far above the view or behind the camera
+        // (the roof's rim over the player's head); the cursor then pins to the screen's border
+        // on the edge's side, so the zip it offers always shows where it goes.
+        auto* rect = c->gameObject().GetComponent<RectTransform>();
+        float scale = 1;
+        if (const Canvas* canvas = rect ? c->gameObject().GetComponentInParent<Canvas>() : nullptr) scale = canvas->scaleFactor();
+        if (scale <= 0) scale = 1;
+        const Screen& display = world().System<Screen>();
+        const Vector2 size{static_cast<float>(display.width()), static_cast<float>(display.height())};
+        const float margin = rect ? 0.5f * std::max(rect->sizeDelta.x, rect->sizeDelta.y) * scale : 0.0f;
+        // A banner across the top or bottom hides what is under it: the cursor pins clear of it.
+        const Rect open = OpenScreenArea(size, margin, margin, LayerCoveredAreas(world(), size));
+        const Vector2 screen = PinToScreen(cam->WorldToScreenPoint(m_CursorPostion), size, open).point;
         c->SetPosition({screen.x, screen.y, 0});
         // A cursor on a canvas (anchored at the bottom-left corner) takes canvas units.
-        if (auto* rect = c->gameObject().GetComponent<RectTransform>()) {
-            float scale = 1;
-            if (const Canvas* canvas = c->gameObject().GetComponentInParent<Canvas>()) scale = canvas->scaleFactor();
-            rect->anchoredPosition = Vector2(screen.x, screen.y) / (scale > 0 ? scale : 1.0f);
-        }
+        if (rect) rect->anchoredPosition = screen / scale;
         c->gameObject().SetActive(true);
     }
     if (input.GetKeyDown(KeyCode::P)) {

@@ -2,6 +2,7 @@
 
 #include "platform/packages/detail/ActiveSet.h"
 #include "platform/packages/detail/LabelSpread.h"
+#include "platform/packages/ScreenPin.h"
 
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -67,16 +68,6 @@ std::vector<Rect> ShownKeepClearRects(World& world, float width, float height) {
     return out;
 }
 
-std::vector<Rect> HudNavigationSystem::LayerCoveredAreas(float width, float height) const {
-    std::vector<Rect> out;
-    const UiSystem* ui = world().FindSystem<UiSystem>();
-    if (!ui) return out;
-    const Screen& screen = world().System<Screen>();
-    const float kx = width / static_cast<float>(screen.width()), ky = height / static_cast<float>(screen.height());
-    for (const Rect& r : ui->LayerCoveredAreas()) out.push_back({r.x * kx, r.y * ky, r.width * kx, r.height * ky});
-    return out;
-}
-
 void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) {
     m_markers.clear();
     m_keepClear.clear();
@@ -84,21 +75,12 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
     Camera* cam = camera ? camera.Get() : Camera::Main(world());
     if (!player || !cam || width <= 0 || height <= 0) return;
     const float margin = borderMargin * scaleFactor;
-    const Vector2 centre{width * 0.5f, height * 0.5f};
     // A banner across the top or bottom of the screen hides what lies under it, so markers
     // pin to the border of the screen that is left.
-    m_covered = LayerCoveredAreas(width, height);
-    float top = 0, bottom = 0;
-    for (const Rect& r : m_covered) {
-        if (r.width < width * 0.5f) continue;
-        if (r.y + r.height >= height - 1) top = std::max(top, height - r.y);
-        if (r.y <= 1) bottom = std::max(bottom, r.y + r.height);
-    }
+    m_covered = LayerCoveredAreas(world(), {width, height});
     // Under a banner the diamond sits right at its edge: the banner already keeps it off the
     // screen's border, and the HUD's top row (the countdown) starts just below.
-    const float edge = markerSize * scaleFactor * 0.6f;
-    const float lowY = bottom > 0 ? bottom + edge : margin, highY = top > 0 ? height - top - edge : height - margin;
-    const Vector2 pinCentre{centre.x, (lowY + highY) * 0.5f};
+    const Rect open = OpenScreenArea({width, height}, margin, markerSize * scaleFactor * 0.6f, m_covered);
     const HudNavigationTargets* targets = world().FindSystem<HudNavigationTargets>();
     if (!targets) return;
     for (HudNavigationElement* e : targets->live) {
@@ -107,20 +89,9 @@ void HudNavigationSystem::Refresh(float width, float height, float scaleFactor) 
         m.element.Reset(e);
         m.distance = Vec::Distance(player->position(), e->transform().position());
         if (e->maxDistance > 0 && m.distance > e->maxDistance) continue;
-        Vector3 p = cam->WorldToScreenPoint(e->transform().position());
-        Vector2 s{p.x, p.y};
-        const bool behind = p.z <= 0;
-        if (behind) s = centre - (s - centre);  // mirrored: the projection flips behind the camera
-        m.onScreen = !behind && s.x >= margin && s.x <= width - margin && s.y >= lowY && s.y <= highY;
-        if (!m.onScreen) {
-            // Pin to the border along the direction from the middle of the open screen.
-            Vector2 d = s - pinCentre;
-            if (glm::length(d) < 1e-3f) d = {0, -1};
-            const float halfW = centre.x - margin, halfH = std::max(0.0f, (highY - lowY) * 0.5f);
-            const float k = std::min(halfW / std::max(std::fabs(d.x), 1e-6f), halfH / std::max(std::fabs(d.y), 1e-6f));
-            s = pinCentre + d * k;
-        }
-        m.screen = s;
+        const ScreenPin pin = PinToScreen(cam->WorldToScreenPoint(e->transform().position()), {width, height}, open);
+        m.onScreen = pin.inside;
+        m.screen = pin.point;
         if (e->showDistance) m.text = std::to_string(static_cast<int>(std::lround(m.distance))) + " m";
         m.caption = e->label.empty() ? m.text : (m.text.empty() ? e->label : e->label + "  " + m.text);
         m_markers.push_back(std::move(m));
@@ -146,8 +117,15 @@ void HudNavigationSystem::PlaceLabels(float width, float height, float scaleFact
     blocked.insert(blocked.end(), m_keepClear.begin(), m_keepClear.end());
     // The nearest targets keep their labels in place: they matter first in a fight.
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return m_markers[a].distance < m_markers[b].distance; });
-    const std::vector<Rect> placed = detail::SpreadLabels(wanted, order, blocked, width, height, size * 1.2f + text);
-    for (size_t i = 0; i < m_markers.size(); ++i) m_markers[i].label = m_markers[i].caption.empty() ? Rect{} : placed[i];
+    std::vector<Vector2> anchors;
+    for (const Marker& m : m_markers) anchors.push_back(m.screen);
+    const std::vector<Rect> placed =
+        detail::SpreadLabels(wanted, order, blocked, width, height, size * 1.2f + text, anchors, m_keepClear, size);
+    for (size_t i = 0; i < m_markers.size(); ++i) {
+        Marker& m = m_markers[i];
+        m.label = m.caption.empty() ? Rect{} : placed[i];
+        m.tie = m.caption.empty() ? std::vector<Vector2>{} : detail::TieLine(m.screen, m.label, size, m_keepClear);
+    }
 }
 
 void HudNavigationSystem::LateUpdate() {
@@ -181,18 +159,10 @@ void HudNavigationSystem::Draw(UiDrawContext& ctx, const Rect&, float groupAlpha
         layout.wrap = false;
         layout.bold = true;
         const Rect& r = m.label;
-        const float label = m.label.height;
         // A label moved off its marker to stay readable is tied back to it by a thin line.
-        const Vector2 home{m.screen.x, m.screen.y + size * 0.6f + label * 0.5f};
-        if (glm::length(r.center() - home) > label * 1.5f) {
-            const Vector2 to{std::clamp(m.screen.x, r.x, r.x + r.width), r.center().y > m.screen.y ? r.y : r.y + r.height};
-            const Vector2 dir = to - m.screen;
-            const float len = glm::length(dir);
-            if (len > size * 0.6f)
-                ctx.StrokePolyline({m.screen + dir * (size * 0.6f / len), to}, false, std::max(1.0f, label * 0.06f), Color(c.r, c.g, c.b, 0.7f * c.a));
-        }
+        if (m.tie.size() >= 2) ctx.StrokePolyline(m.tie, false, std::max(1.0f, r.height * 0.06f), Color(c.r, c.g, c.b, 0.7f * c.a));
         // A dark copy under the label keeps it readable over sky and bright facades alike.
-        const float drop = std::max(1.0f, label * 0.07f);
+        const float drop = std::max(1.0f, r.height * 0.07f);
         ctx.DrawText(Rect{r.x + drop, r.y - drop, r.width, r.height}, {TextRun{m.caption}}, Color(0, 0, 0, 0.6f * c.a), layout);
         ctx.DrawText(r, {TextRun{m.caption}}, c, layout);
     }

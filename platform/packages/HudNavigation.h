@@ -4,7 +4,8 @@
 // of the camera are marked where they appear, targets behind or off screen are pinned to the
 // screen border on their side. Each marker's label sits above it, moved clear of the labels of
 // nearer targets when markers crowd together (a group of enemies, several targets pinned to one
-// spot of the border), and clear of the HUD's own panels that carry a HudNavigationKeepClear.
+// spot of the border), and clear of the HUD's own panels that carry a HudNavigationKeepClear;
+// the line that ties a moved label back to its marker does not cross those panels either.
 // Draw it from a full-screen rect on the HUD canvas.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -72,6 +73,9 @@ public:
         std::string text;      // the distance as shown ("42 m")
         std::string caption;   // what the label reads: the element's label and the distance
         Rect label;            // pixels, bottom-left origin, inside the screen; empty without a caption
+        // The thin line tying a label moved off its marker back to it (pixels, from the marker's
+        // rim to the label); it turns round a panel in the way. Empty for a label at home.
+        std::vector<Vector2> tie;
     };
     // The screen rectangles (pixels, bottom-left origin) of the shown keep-clear panels and of
     // what the UI layers cover (a banner), as the last Refresh saw them. Markers pin inside the
@@ -91,8 +95,6 @@ private:
     // Glyph width of the bold label font, as a share of its height (a bound, not a measure).
     static constexpr float kLabelCharWidth = 0.6f;
     void PlaceLabels(float screenWidth, float screenHeight, float scaleFactor);
-    // What the UI layers (the ad banners) cover, scaled to a screen of this size.
-    std::vector<Rect> LayerCoveredAreas(float screenWidth, float screenHeight) const;
     std::vector<Marker> m_markers;
     std::vector<Rect> m_keepClear;
     std::vector<Rect> m_covered;

@@ -254,6 +254,42 @@ TEST_P(LayoutTest, EachCardsLinesSitInsideItAndApart) {
     }
 }
 
+// A card's button with an icon reads as one centred unit: the icon stands just left of its
+// label's text and the pair sits in the middle of the button, whatever the label's length.
+TEST_P(LayoutTest, CardButtonsCentreTheirIconAndLabelTogether) {
+    Load("GamePlay");
+    int buttons = 0;
+    for (const char* name : {"PausePanel", "LevelCompletePanel", "LevelFailPanel"}) {
+        const std::string panel = std::string("HUD/HudCanvas/") + name;
+        for (const char* p : {"ObjectivePanel", "PausePanel", "LevelCompletePanel", "LevelFailPanel"}) Show(std::string("HUD/HudCanvas/") + p, p == std::string(name));
+        Frames(1);
+        for (sky::Transform* child : sky::control::FindObject(*world, panel)->transform().children()) {
+            sky::GameObject* icon = sky::control::FindObject(*world, sky::control::PathOf(child->gameObject()) + "/Icon");
+            sky::GameObject* label = sky::control::FindObject(*world, sky::control::PathOf(child->gameObject()) + "/Label");
+            if (!icon || !label || !child->gameObject().activeInHierarchy()) continue;
+            ++buttons;
+            const std::string path = sky::control::PathOf(child->gameObject());
+            const sky::Rect button = child->gameObject().GetComponent<sky::RectTransform>()->screenRect();
+            const sky::Rect iconRect = icon->GetComponent<sky::RectTransform>()->screenRect();
+            const sky::Rect box = label->GetComponent<sky::RectTransform>()->screenRect();
+            const auto* text = label->GetComponent<sky::Text>();
+            ASSERT_NE(text, nullptr) << path;
+            const float k = button.height / child->gameObject().GetComponent<sky::RectTransform>()->sizeDelta.y;  // pixels per canvas unit
+            // Bold glyphs run about half the font size wide; the check allows for a wide word.
+            const float textWidth = 0.55f * text->fontSize * k * static_cast<float>(text->text.size());
+            const bool leftAligned = text->alignment == sky::TextAnchor::MiddleLeft || text->alignment == sky::TextAnchor::UpperLeft ||
+                                     text->alignment == sky::TextAnchor::LowerLeft;
+            const float textLeft = leftAligned ? box.x : box.center().x - textWidth * 0.5f;
+            const float gap = textLeft - (iconRect.x + iconRect.width);
+            EXPECT_GE(gap, -0.1f * text->fontSize * k) << path << ": the icon runs into its label";
+            EXPECT_LE(gap, 0.75f * text->fontSize * k) << path << ": the icon stands apart from its label";
+            const float unitCentre = (iconRect.x + textLeft + textWidth) * 0.5f;
+            EXPECT_LT(std::fabs(unitCentre - button.center().x), 0.05f * button.width) << path << ": icon and label sit off the button's middle";
+        }
+    }
+    EXPECT_GE(buttons, 6) << "the cards' icon buttons";
+}
+
 // The context button (get in the car, use what is at hand) pops up among the thumb buttons:
 // it is one of them, a round disc with an icon and a caption, and covers none of them.
 TEST_P(LayeredTapTest, TheActionButtonIsARoundThumbButtonClearOfTheOthers) {

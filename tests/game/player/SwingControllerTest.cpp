@@ -4,6 +4,10 @@
 #include "game/player/StraightMoveBuilding.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UiLayer.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/physics/BoxCollider.h"
 
 #include <cmath>
 
@@ -96,6 +100,63 @@ TEST_F(SwingTest, EqualDistancesPickTheEarlierEdgePoint) {
     EXPECT_EQ(swing->GetClosestTopEdge({0, 10, 0}, *building), Vector3(0, 10, 3));
     building->transformList.pop_back();
     EXPECT_EQ(swing->GetClosestTopEdge({0, 10, 0}, *building), Vector3(5, 10, 0));
+}
+
+// A banner the ad overlay draws across the top of a 1280 x 720 screen.
+struct TopBanner final : UiLayer {
+    static constexpr float kHeight = 90;
+    void DrawLayer(UiDrawContext&) override {}
+    bool HandleLayerPointer(const PointerEvent&) override { return false; }
+    void AddCoveredAreas(int w, int h, std::vector<Rect>& out) const override {
+        out.push_back({0, static_cast<float>(h) - kHeight, static_cast<float>(w), kHeight});
+    }
+};
+
+// The camera looks at a wall whose nearest marked edge may lie in view, far above it, or behind
+// the camera: the cursor always shows inside the screen, where the edge is when it can be seen
+// and on the border on the edge's side when it cannot.
+TEST_F(SwingTest, TheZipCursorStaysOnScreenOnTheSideOfItsEdge) {
+    world.System<Screen>().SetSize(1280, 720);
+    GameObject& wall = world.CreateGameObject("Wall");
+    wall.transform().SetPosition({0, 10, 10});
+    wall.AddComponent<BoxCollider>()->SetSize({40, 20, 1});
+    auto* building = wall.AddComponent<StraightMoveBuilding>();
+    Transform& edge = world.CreateGameObject("Edge").transform();
+    building->transformList.emplace_back(&edge);
+    GameObject& cursor = world.CreateGameObject("Cursor");
+    swing->Cursor.Reset(&cursor.transform());
+    physics().SyncTransforms();
+    Camera* cam = Camera::Main(world);
+    ASSERT_NE(cam, nullptr);
+    cam->transform().SetPosition({0, 3, -5});  // the ray runs over the hero's head
+    const float right = cam->WorldToScreenPoint({3, 2, 9.5f}).x - 640;  // which way +x shows
+    struct Case {
+        const char* what;
+        Vector3 edge;
+        bool seen;
+        bool banner;  // a banner across the top of the screen
+    };
+    TopBanner banner;
+    for (const Case& c : {Case{"in view", {3, 4, 9.5f}, true, false}, Case{"far above the view", {3, 60, 9.5f}, false, false},
+                          Case{"behind the camera", {3, 2.5f, -9}, false, false},
+                          Case{"far above the view, under a banner", {3, 60, 9.5f}, false, true}}) {
+        edge.SetPosition(c.edge);
+        if (c.banner) world.System<UiSystem>().AddLayer(&banner);
+        Frames(1);
+        ASSERT_TRUE(cursor.activeSelf()) << c.what;
+        const Vector3 at = cursor.transform().position();
+        EXPECT_GE(at.x, 0) << c.what;
+        EXPECT_LE(at.x, 1280) << c.what;
+        EXPECT_GE(at.y, 0) << c.what;
+        EXPECT_LE(at.y, c.banner ? 720 - TopBanner::kHeight : 720) << c.what;
+        EXPECT_GT((at.x - 640) * right, 0) << c.what << ": the cursor shows on the other side";
+        if (c.seen) {
+            const Vector3 projected = cam->WorldToScreenPoint(c.edge);
+            EXPECT_NEAR(at.x, projected.x, 0.01f) << c.what;
+            EXPECT_NEAR(at.y, projected.y, 0.01f) << c.what;
+        }
+        if (c.banner) world.System<UiSystem>().RemoveLayer(&banner);
+    }
 }
 
 TEST_F(SwingTest, AStraightMoveTakesFiveSecondsWhateverTheDistance) {

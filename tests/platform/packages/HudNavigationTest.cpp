@@ -22,6 +22,16 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// Whether a drawn polyline passes over the inside of r (half a pixel in from its border).
+bool LineOver(const std::vector<Vector2>& line, const Rect& r) {
+    for (size_t i = 1; i < line.size(); ++i)
+        for (int k = 0; k <= 400; ++k) {
+            const Vector2 p = line[i - 1] + (line[i] - line[i - 1]) * (static_cast<float>(k) / 400.0f);
+            if (p.x > r.x + 0.5f && p.x < r.x + r.width - 0.5f && p.y > r.y + 0.5f && p.y < r.y + r.height - 0.5f) return true;
+        }
+    return false;
+}
+
 TEST(HudNavigationLabelsTest, CrowdedMarkersKeepTheirLabelsApartOnScreenAndNearTheirMarkers) {
     // The camera at the origin looks down +z; the player stands beside it.
     struct Case {
@@ -144,6 +154,9 @@ TEST(HudNavigationLabelsTest, LabelsStayOffTheShownHudPanels) {
             for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(r, markers[j].label)) << "labels " << j << " and " << i << " overlap";
             if (c.panelShown) {
                 EXPECT_FALSE(Overlap(r, panel)) << "label " << i << " over the panel";
+                if (!panel.Contains(markers[i].screen)) {
+                    EXPECT_FALSE(LineOver(markers[i].tie, panel)) << "label " << i << "'s tie line crosses the panel";
+                }
             }
         }
         if (!c.panelShown) {
@@ -208,6 +221,50 @@ TEST(HudNavigationLabelsTest, MarkersAndLabelsKeepOutFromUnderABanner) {
         EXPECT_LE(m.label.y + m.label.height, H);
         s.world.System<UiSystem>().RemoveLayer(&banner);
     }
+}
+
+TEST(HudNavigationLabelsTest, AMarkerPinnedUnderATopBannerTiesItsLabelRoundTheCountdown) {
+    // The countdown sits just below a banner across the top; a target above the view pins
+    // between the two, right over the countdown, so its label must go below or beside it.
+    const float W = 1280, H = 720;
+    RegisterPackagesModule(Registry::Get());
+    World world{WorldOptions{}};
+    Screen::Get(world).SetSize(static_cast<int>(W), static_cast<int>(H));
+    GameObject& camObject = world.CreateGameObject("Main Camera");
+    camObject.SetTag("MainCamera");
+    camObject.AddComponent<Camera>();
+    Transform& player = world.CreateGameObject("Player").transform();
+    auto* e = world.CreateGameObject("Target").AddComponent<HudNavigationElement>();
+    e->transform().SetPosition({0, 60, 10});
+    e->label = "PHONE";
+    GameObject& canvas = world.CreateGameObject("TimerCanvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<RectTransform>()->Stretch();
+    GameObject& timer = world.CreateGameObject("Timer");
+    timer.transform().SetParent(&canvas.transform());
+    auto* rt = timer.AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->anchoredPosition = {0, -260};
+    rt->sizeDelta = {360, 110};
+    timer.AddComponent<HudNavigationKeepClear>();
+    const Rect panel = rt->screenRect();
+    BannerLayer banner(Rect{0, H - 90, W, 90});
+    world.System<UiSystem>().AddLayer(&banner);
+
+    auto* hud = world.CreateGameObject("Hud").AddComponent<HudNavigationSystem>();
+    hud->PlayerController.Reset(&player);
+    hud->Refresh(W, H);
+    ASSERT_EQ(hud->markers().size(), 1u);
+    const auto& m = hud->markers()[0];
+    ASSERT_GT(m.screen.y, panel.y + panel.height) << "the fixture pins the marker between the banner and the countdown";
+    ASSERT_GT(m.screen.x, panel.x);
+    ASSERT_LT(m.screen.x, panel.x + panel.width);
+    EXPECT_FALSE(Overlap(m.label, panel));
+    EXPECT_FALSE(Overlap(m.label, Rect{0, H - 90, W, 90}));
+    ASSERT_GE(m.tie.size(), 2u) << "a label moved off its marker is tied back to it";
+    EXPECT_FALSE(LineOver(m.tie, panel)) << "the tie line crosses the countdown";
+    EXPECT_LT(glm::length(m.tie.back() - m.label.center()), m.label.width) << "the line ends at the label";
+    world.System<UiSystem>().RemoveLayer(&banner);
 }
 
 }  // namespace
