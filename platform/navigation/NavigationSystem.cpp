@@ -749,6 +749,8 @@ void NavigationSystem::RebuildTilesUnder(const std::vector<std::pair<Vector3, Ve
     ++im.bakeGeneration;
     im.RebuildCrowd(std::max(im.crowdCapacity, static_cast<int>(im.agents.size()) * 2));
 
+    Log("NavigationSystem: rebuilt " + std::to_string(jobs.size()) + " navigation tiles around " +
+        std::to_string(carvedBoxes.size()) + " obstacles");
     ++m_lastCarve.carves;
     m_lastCarve.tilesBuilt = static_cast<int>(jobs.size());
     m_lastCarve.obstacles = static_cast<int>(carvedBoxes.size());
