@@ -117,6 +117,7 @@ NavigationSystem::~NavigationSystem() {
         a->m_registered = false;
         a->m_crowdIndex = -1;
     }
+    for (NavMeshObstacle* o : m_impl->obstacles) o->m_registered = o->m_carved = o->m_seen = false;
 }
 
 void NavigationSystem::SetGeometrySource(std::shared_ptr<NavMeshGeometrySource> source) {
@@ -578,6 +579,7 @@ void NavigationSystem::OnSceneActivated(Scene& scene) {
 void NavigationSystem::OnComponentDestroyed(Component& component) {
     if (auto* agent = dynamic_cast<NavMeshAgent*>(&component)) m_impl->Unregister(*agent);
     if (auto* surface = dynamic_cast<NavMeshSurface*>(&component)) SurfaceRemoved(*surface);
+    if (auto* obstacle = dynamic_cast<NavMeshObstacle*>(&component)) ObstacleRemoved(*obstacle);
 }
 
 void NavigationSystem::AnimationStep(float deltaTime) {
