@@ -6,10 +6,13 @@
 // - RenderSubmit: building and submitting one frame of the whole city in view, through the null
 //   renderer and, when a display is available, through the OpenGL backend (CPU time of the
 //   submission; the picture is finished outside the timed part), with the draw calls counted.
+// - CarveParkedCar: the car the hero leaves in the street cut into the shipped city's nav mesh
+//   (the tiles under it rebuilt, the crowd re-placed), as GamePlay does behind the exit's fade.
 // - Ray/OverlapRatio: queries against the city's static colliders through our physics layer and
 //   through raw Bullet, alternated in one loop; "ratio" is ours / raw.
 #include "bench/detail/PairedTimes.h"
 #include "app/Modules.h"
+#include "game/city/CityAnchor.h"
 #include "game/city/CityBuilder.h"
 #include "game/city/CityRenderer.h"
 #include "game/city/detail/CityMeshes.h"
@@ -220,6 +223,31 @@ void RenderSubmitGl(benchmark::State& state) {
     SDL_DestroyWindow(window);
 }
 
+void CarveParkedCar(benchmark::State& state) {
+    auto world = LoadGamePlay();
+    AcceptObjective(*world);
+    const auto spot = skyline::FindCityAnchor(*world, "Drive/End");
+    Template car;
+    car.path = "templates/player/ExitedCar.json";
+    GameObject* left = spot ? world->Instantiate(car, spot->position, Quaternion(1, 0, 0, 0)) : nullptr;
+    GameObject* body = left ? world->Find("ExitedCar/Model") : nullptr;
+    if (!body) {
+        state.SkipWithError("no parked car");
+        return;
+    }
+    auto& nav = world->System<NavigationSystem>();
+    world->Frame(1.0f / 60);
+    for (auto _ : state) {
+        body->SetActive(false);
+        world->Frame(1.0f / 60);
+        body->SetActive(true);
+        world->Frame(1.0f / 60);
+        state.SetIterationTime(nav.lastCarve().seconds);
+    }
+    state.counters["tiles"] = nav.lastCarve().tilesBuilt;
+    state.counters["agents"] = nav.activeAgentCount();
+}
+
 // Queries over the city: rays from street and roof height in every direction, spheres of a
 // fighter's reach, spread over the district.
 struct CityQueries {
@@ -244,6 +272,7 @@ QueryBatch& TheQueries() {
 }
 
 BENCHMARK(LoadGamePlayCached)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(CarveParkedCar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(NavBakeCold)->Arg(15)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GameplayFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GameplayFrameVsSubmitted)->Unit(benchmark::kMicrosecond);

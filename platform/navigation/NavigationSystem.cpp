@@ -2,6 +2,7 @@
 
 #include "platform/core/Console.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshObstacle.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/detail/DefaultGeometrySource.h"
 #include "platform/navigation/detail/DetourVector.h"
@@ -116,6 +117,7 @@ NavigationSystem::~NavigationSystem() {
         a->m_registered = false;
         a->m_crowdIndex = -1;
     }
+    for (NavMeshObstacle* o : m_impl->obstacles) o->m_registered = o->m_carved = o->m_seen = false;
 }
 
 void NavigationSystem::SetGeometrySource(std::shared_ptr<NavMeshGeometrySource> source) {
@@ -531,6 +533,13 @@ NavMeshBakeReport NavigationSystem::Bake(const NavMeshBuildSettings& settingsIn,
 
     m_settings = s;
     m_impl->InstallMesh(std::move(mesh));
+    m_impl->gridValid = m_impl->mesh != nullptr;
+    m_impl->gridMin = grid.bmin;
+    m_impl->gridMax = grid.bmax;
+    m_impl->layout = layout;
+    // The new mesh holds no carving: every obstacle is cut in again in the next step.
+    for (NavMeshObstacle* o : m_impl->obstacles) o->m_carved = o->m_seen = false;
+    m_impl->uncarve.clear();
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     m_lastBake = report;
     if (report.polygons == 0)
@@ -570,9 +579,185 @@ void NavigationSystem::OnSceneActivated(Scene& scene) {
 void NavigationSystem::OnComponentDestroyed(Component& component) {
     if (auto* agent = dynamic_cast<NavMeshAgent*>(&component)) m_impl->Unregister(*agent);
     if (auto* surface = dynamic_cast<NavMeshSurface*>(&component)) SurfaceRemoved(*surface);
+    if (auto* obstacle = dynamic_cast<NavMeshObstacle*>(&component)) ObstacleRemoved(*obstacle);
 }
 
-void NavigationSystem::AnimationStep(float deltaTime) { m_impl->Step(deltaTime); }
+void NavigationSystem::AnimationStep(float deltaTime) {
+    // Without obstacles nothing here runs, so a world without them steps as it always did.
+    if (!m_impl->obstacles.empty() || !m_impl->uncarve.empty()) UpdateCarving();
+    m_impl->Step(deltaTime);
+}
+
+// ------------------------------------------------------------------------------------------
+// Carving
+
+namespace {
+
+// The obstacle's box in world space: centre, half sizes and rotation.
+struct WorldBox { Vector3 center, half; Quaternion rotation; };
+
+WorldBox BoxOf(const NavMeshObstacle& o) {
+    const Transform& t = o.transform();
+    const Vector3 scale = glm::abs(t.lossyScale());
+    WorldBox b;
+    b.rotation = t.rotation();
+    b.center = t.position() + b.rotation * (o.center * t.lossyScale());
+    b.half = glm::abs(o.size) * scale * 0.5f;
+    return b;
+}
+
+std::pair<Vector3, Vector3> BoundsOf(const WorldBox& b) {
+    const glm::mat3 r = glm::mat3_cast(b.rotation);
+    Vector3 extent(0);
+    for (int axis = 0; axis < 3; ++axis) extent += glm::abs(r[axis]) * b.half[axis];
+    return {b.center - extent, b.center + extent};
+}
+
+}  // namespace
+
+void NavigationSystem::ObstacleAdded(NavMeshObstacle& obstacle) {
+    if (obstacle.m_registered) return;
+    obstacle.m_registered = true;
+    obstacle.m_carved = obstacle.m_seen = false;
+    m_impl->obstacles.push_back(&obstacle);
+}
+
+void NavigationSystem::ObstacleRemoved(NavMeshObstacle& obstacle) {
+    if (!obstacle.m_registered) return;
+    obstacle.m_registered = false;
+    auto& list = m_impl->obstacles;
+    list.erase(std::remove(list.begin(), list.end(), &obstacle), list.end());
+    if (obstacle.m_carved) m_impl->uncarve.emplace_back(obstacle.m_carvedMin, obstacle.m_carvedMax);
+    obstacle.m_carved = obstacle.m_seen = false;
+}
+
+void NavigationSystem::UpdateCarving() {
+    Impl& im = *m_impl;
+    if (!im.mesh || !im.gridValid) return;
+    std::vector<std::pair<Vector3, Vector3>> dirty = std::move(im.uncarve);
+    im.uncarve.clear();
+    for (NavMeshObstacle* o : im.obstacles) {
+        if (!o->carving || !o->isActiveAndEnabled()) {
+            if (o->m_carved) dirty.emplace_back(o->m_carvedMin, o->m_carvedMax);
+            o->m_carved = o->m_seen = false;
+            continue;
+        }
+        const auto [lo, hi] = BoundsOf(BoxOf(*o));
+        const bool first = !o->m_carved && !o->m_seen;
+        const bool still = o->m_seen && lo == o->m_seenMin && hi == o->m_seenMax;
+        o->m_seen = true;
+        o->m_seenMin = lo;
+        o->m_seenMax = hi;
+        if (o->m_carved && lo == o->m_carvedMin && hi == o->m_carvedMax) continue;
+        // A moving obstacle is cut in once it holds still, not in every frame it moves.
+        if (!first && !still) continue;
+        if (o->m_carved) dirty.emplace_back(o->m_carvedMin, o->m_carvedMax);
+        dirty.emplace_back(lo, hi);
+        o->m_carved = true;
+        o->m_carvedMin = lo;
+        o->m_carvedMax = hi;
+    }
+    if (!dirty.empty()) RebuildTilesUnder(dirty);
+}
+
+void NavigationSystem::RebuildTilesUnder(const std::vector<std::pair<Vector3, Vector3>>& boxes) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Impl& im = *m_impl;
+    const NavMeshBuildSettings& s = m_settings;
+    const nav::VoxelConfig vc = nav::MakeVoxelConfig(s);
+    TileGrid grid;
+    grid.bmin = im.gridMin;
+    grid.bmax = im.gridMax;
+    grid.layout = im.layout;
+
+    // The tiles whose content (with Recast's border) a box can change.
+    std::vector<char> wanted(static_cast<size_t>(grid.layout.tilesX) * grid.layout.tilesZ, 0);
+    for (const auto& [lo, hi] : boxes) {
+        const int x0 = static_cast<int>(std::floor((lo.x - vc.borderWorld - grid.bmin.x) / vc.tileWorld));
+        const int x1 = static_cast<int>(std::floor((hi.x + vc.borderWorld - grid.bmin.x) / vc.tileWorld));
+        const int z0 = static_cast<int>(std::floor((lo.z - vc.borderWorld - grid.bmin.z) / vc.tileWorld));
+        const int z1 = static_cast<int>(std::floor((hi.z + vc.borderWorld - grid.bmin.z) / vc.tileWorld));
+        for (int z = std::max(z0, 0); z <= std::min(z1, grid.layout.tilesZ - 1); ++z)
+            for (int x = std::max(x0, 0); x <= std::min(x1, grid.layout.tilesX - 1); ++x)
+                wanted[static_cast<size_t>(z) * grid.layout.tilesX + x] = 1;
+    }
+
+    // The geometry as the bake saw it, plus every carved obstacle as a solid box.
+    NavMeshGeometry geometry;
+    m_source->Collect(m_world, s, geometry);
+    std::vector<WorldBox> carvedBoxes;
+    for (NavMeshObstacle* o : im.obstacles) {
+        if (!o->m_carved) continue;
+        const WorldBox b = BoxOf(*o);
+        geometry.AddBox(b.center, b.half, b.rotation);
+        carvedBoxes.push_back(b);
+        // The tiles' voxels must reach over the box, or Recast clips it away.
+        grid.bmax.y = std::max(grid.bmax.y, BoundsOf(b).second.y + s.agentHeight);
+    }
+    std::vector<int> tris = FilterTriangles(geometry);
+    if (!im.plainBake) nav::RemoveHiddenFlats(geometry, tris, 1e-4f);
+    const std::vector<nav::SolidShape> solids = CopySolids(geometry);
+    std::vector<nav::TileJob> all = BinTriangles(geometry, tris, solids, grid, vc);
+    std::vector<nav::TileJob> jobs;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (wanted[i]) jobs.push_back(std::move(all[i]));
+
+    nav::Hasher settingsHash;
+    HashSettings(settingsHash, s);
+    CacheFile result;
+    NavMeshBakeReport built;
+    BuildTiles({s, vc, geometry, tris, solids, grid.layout, settingsHash, m_bakeThreads,
+                im.plainBake ? nav::Rasterise::EveryTriangle : nav::Rasterise::Shortcuts},
+               jobs, nullptr, result, built);
+
+    // Swap the tiles: the old ones go first, also where nothing walkable is left.
+    for (const nav::TileJob& j : jobs) {
+        const dtMeshTile* old[8];
+        const int n = im.mesh->getTilesAt(j.tx, j.ty, old, 8);
+        for (int k = 0; k < n; ++k) im.mesh->removeTile(im.mesh->getTileRef(old[k]), nullptr, nullptr);
+    }
+    for (const CachedTile& t : result.tiles) {
+        if (t.data.empty()) continue;
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
+        std::memcpy(data, t.data.data(), t.data.size());
+        dtTileRef ref = 0;
+        if (dtStatusFailed(im.mesh->addTile(data, static_cast<int>(t.data.size()), DT_TILE_FREE_DATA, 0, &ref))) {
+            dtFree(data);
+            LogError("NavigationSystem: tile (" + std::to_string(t.x) + ", " + std::to_string(t.z) +
+                     ") rebuilt around an obstacle was refused; it is left out");
+            continue;
+        }
+        // An obstacle's top would bake as a walkable island, where an agent caught inside the
+        // box could be re-placed; its polygons get no flags, so no query or agent uses them.
+        const dtMeshTile* tile = im.mesh->getTileByRef(ref);
+        const dtPolyRef base = im.mesh->getPolyRefBase(tile);
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            Vector3 c(0);
+            for (int k = 0; k < poly.vertCount; ++k) c += FromDetourPoint(&tile->verts[poly.verts[k] * 3]);
+            c /= static_cast<float>(std::max<int>(poly.vertCount, 1));
+            for (const WorldBox& b : carvedBoxes) {
+                const Vector3 local = glm::inverse(b.rotation) * (c - b.center);
+                if (std::fabs(local.x) < b.half.x && std::fabs(local.z) < b.half.z && local.y > -b.half.y &&
+                    local.y < b.half.y + s.agentHeight) {
+                    im.mesh->setPolyFlags(base | static_cast<dtPolyRef>(p), 0);
+                    break;
+                }
+            }
+        }
+    }
+    // Polygon references into the swapped tiles are stale: the crowd is made anew, with every
+    // agent re-placed where it stands and sent on to its destination.
+    ++im.bakeGeneration;
+    im.RebuildCrowd(std::max(im.crowdCapacity, static_cast<int>(im.agents.size()) * 2));
+
+    Log("NavigationSystem: rebuilt " + std::to_string(jobs.size()) + " navigation tiles around " +
+        std::to_string(carvedBoxes.size()) + " obstacles");
+    ++m_lastCarve.carves;
+    m_lastCarve.tilesBuilt = static_cast<int>(jobs.size());
+    m_lastCarve.obstacles = static_cast<int>(carvedBoxes.size());
+    m_lastCarve.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 void nav::SetPlainBake(NavigationSystem& system, bool plain) { system.impl().plainBake = plain; }
 

@@ -22,6 +22,10 @@
 // the content or the build's generated content folder) is used instead when its whole-mesh key
 // matches, and never written; the build bakes the city's there.
 //
+// Carving: a NavMeshObstacle's box is cut out of the mesh at run time by rebuilding the tiles
+// under it (see NavMeshObstacle.h); the carved tiles are never cached, and a new bake starts
+// from the uncarved mesh and carves again in its first step.
+//
 // Frame: the crowd steps in the animation step of the frame (after Update and routines,
 // before LateUpdate) with the frame's deltaTime, so agents follow time scale.
 #include "platform/core/World.h"
@@ -34,10 +38,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sky {
 
 class NavMeshAgent;
+class NavMeshObstacle;
 class NavMeshSurface;
 
 // What the last bake did, for logs, tests and tools.
@@ -54,6 +61,14 @@ struct NavMeshBakeReport {
     bool cacheRejected = false;  // a cache file existed but was damaged and ignored
     bool cacheWritten = false;
     double seconds = 0;
+};
+
+// What the last carve did.
+struct NavMeshCarveReport {
+    int tilesBuilt = 0;  // tiles rebuilt (with or without walkable polygons)
+    int obstacles = 0;   // obstacles carved into the mesh afterwards
+    double seconds = 0;  // geometry collection, tile rebuild and re-placing agents
+    int carves = 0;      // carves since the system was made
 };
 
 class NavigationSystem final : public Subsystem {
@@ -101,6 +116,7 @@ public:
 
     // Agents currently on the mesh.
     int activeAgentCount() const;
+    const NavMeshCarveReport& lastCarve() const { return m_lastCarve; }
 
     // Subsystem hooks.
     void AnimationStep(float deltaTime) override;
@@ -112,8 +128,13 @@ public:
     Impl& impl() const { return *m_impl; }
     void BakeFor(NavMeshSurface& surface);
     void SurfaceRemoved(NavMeshSurface& surface);
+    void ObstacleAdded(NavMeshObstacle& obstacle);
+    void ObstacleRemoved(NavMeshObstacle& obstacle);
 
 private:
+    void UpdateCarving();
+    void RebuildTilesUnder(const std::vector<std::pair<Vector3, Vector3>>& boxes);
+
     World& m_world;
     std::unique_ptr<Impl> m_impl;
     std::shared_ptr<NavMeshGeometrySource> m_source;
@@ -122,6 +143,7 @@ private:
     bool m_skipShipped = false;  // while re-baking after a shipped mesh Detour refused
     NavMeshBuildSettings m_settings;
     NavMeshBakeReport m_lastBake;
+    NavMeshCarveReport m_lastCarve;
     NavMeshSurface* m_owner = nullptr;
 };
 

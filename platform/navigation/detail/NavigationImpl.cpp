@@ -81,6 +81,7 @@ void NavigationSystem::Impl::DropMesh() {
     crowd.reset();
     query.reset();
     mesh.reset();
+    gridValid = false;
     ++bakeGeneration;
 }
 

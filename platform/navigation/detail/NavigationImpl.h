@@ -2,6 +2,7 @@
 // Internals of NavigationSystem: the Detour mesh, queries and crowd, and the agent operations
 // that NavMeshAgent forwards to.
 #include "platform/navigation/NavigationSystem.h"
+#include "platform/navigation/detail/NavMeshCache.h"
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -32,6 +33,13 @@ struct NavigationSystem::Impl {
     uint64_t bakeGeneration = 0;
 
     std::vector<NavMeshAgent*> agents;  // enabled agents, placed or not
+
+    // The current mesh's tile grid, so that carving rebuilds tiles where the bake put them.
+    bool gridValid = false;
+    Vector3 gridMin{0}, gridMax{0};
+    nav::MeshLayout layout;
+    std::vector<NavMeshObstacle*> obstacles;               // enabled obstacles
+    std::vector<std::pair<Vector3, Vector3>> uncarve;     // boxes given back since the last step
 
     bool plainBake = false;  // see detail/PlainBake.h
 

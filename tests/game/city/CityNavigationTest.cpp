@@ -95,6 +95,45 @@ TEST_F(CityNavMesh, RooftopEdgesAndRouteRoofsAreOnTheirRoofsOnly) {
     EXPECT_NE(path.status, sky::NavMeshPathStatus::PathComplete);
 }
 
+// The car the hero leaves in the street: agents walk around it, not through it, and the
+// street opens again when he drives it off (its body is switched off then).
+TEST_F(CityNavMesh, ACarLeftInTheStreetIsWalkedAroundUntilItIsDrivenOff) {
+    const auto spot = FindCityAnchor(world(), "Drive/End");
+    ASSERT_TRUE(spot);
+    const sky::Vector3 p = spot->position;
+    // The car's body, as the template places it: 2.2 m to the side of the template's origin.
+    const sky::Vector3 body = p + sky::Vector3(2.2f, 0, 0);
+    auto crossesBody = [&] {
+        sky::NavMeshPath path;
+        EXPECT_TRUE(sky::NavMesh::CalculatePath(world(), body - sky::Vector3(4, 0, 0), body + sky::Vector3(4, 0, 0),
+                                                sky::NavMesh::AllAreas, path));
+        EXPECT_EQ(path.status, sky::NavMeshPathStatus::PathComplete);
+        for (size_t i = 0; i + 1 < path.corners.size(); ++i)
+            for (int k = 0; k <= 100; ++k) {
+                const sky::Vector3 q = glm::mix(path.corners[i], path.corners[i + 1], k / 100.0f);
+                if (std::fabs(q.x - body.x) < 0.9f && std::fabs(q.z - body.z) < 2.1f) return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(crossesBody());
+
+    sky::Template car;
+    car.path = "templates/player/ExitedCar.json";
+    sky::GameObject* left = world().Instantiate(car, p, sky::Quaternion(1, 0, 0, 0));
+    ASSERT_NE(left, nullptr);
+    world().Frame(1.0f / 60);
+    EXPECT_FALSE(crossesBody());
+    const auto& carve = world().System<sky::NavigationSystem>().lastCarve();
+    EXPECT_GT(carve.tilesBuilt, 0);
+    EXPECT_LE(carve.tilesBuilt, 9);
+
+    world().Find("ExitedCar/Model")->SetActive(false);
+    world().Frame(1.0f / 60);
+    EXPECT_TRUE(crossesBody());
+    world().Destroy(*left);
+    world().Frame(1.0f / 60);
+}
+
 // A small layout of its own in a scratch content root, so the cache test bakes in milliseconds.
 struct SmallCity {
     std::filesystem::path root;

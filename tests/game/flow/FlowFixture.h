@@ -40,10 +40,11 @@ inline void RegisterEverything() { sky::app::RegisterModules(sky::Registry::Get(
 
 class FlowTest : public ::testing::Test {
 protected:
-    explicit FlowTest(std::filesystem::path contentRoot = {}) {
+    explicit FlowTest(std::filesystem::path contentRoot = {}, uint64_t seed = 1) {
         RegisterEverything();
         sky::WorldOptions o;
         o.contentRoot = std::move(contentRoot);
+        o.seed = seed;
         world = std::make_unique<sky::World>(o);
         sky::InstallRenderAssetLoaders(*world);
         sky::InstallPhysicsAssetLoaders(world->assets());
