@@ -80,10 +80,6 @@ Rect BoundsOf(const ArrowShape& place, float w, float h) {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 }  // namespace
 
 float DamageIndicator::PlacedRadius(float a, const Rect& r, float k, const std::vector<Rect>& keepClear) const {
@@ -95,7 +91,7 @@ float DamageIndicator::PlacedRadius(float a, const Rect& r, float k, const std::
         // A little air between arrow and panel, so it does not read as part of the panel.
         const float gap = 8 * k;
         return std::none_of(keepClear.begin(), keepClear.end(), [&](const Rect& p) {
-            return Overlap(b, {p.x - gap, p.y - gap, p.width + 2 * gap, p.height + 2 * gap});
+            return b.Overlaps({p.x - gap, p.y - gap, p.width + 2 * gap, p.height + 2 * gap});
         });
     };
     // Nearest first, in before out at the same step: a small move keeps the arrow where the

@@ -65,10 +65,6 @@ TEST_F(IndicatorFixture, ADestroyedSourceKeepsItsLastPosition) {
     EXPECT_NEAR(hud->AngleOf(hud->indicators()[0]), 90, 1e-3);
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 TEST(DamageIndicatorPanels, ArrowsKeepOffTheShownHudPanelsAndPointTheSameWay) {
     // The timed levels' countdown at the top centre and the hero's jump button at the bottom
     // right, laid out as the shipped HUD lays them out on a 1280 x 720 window; the arrows as
@@ -126,13 +122,13 @@ TEST(DamageIndicatorPanels, ArrowsKeepOffTheShownHudPanelsAndPointTheSameWay) {
         ASSERT_EQ(panels.size(), c.panelsShown ? 2u : 0u);
         const Rect placed = hud->ArrowBounds(arrow, screen, k, panels);
         const Rect usual = hud->ArrowBounds(arrow, screen, k, {});
-        for (const Rect& p : panels) EXPECT_FALSE(Overlap(placed, p)) << "the arrow is under a panel";
+        for (const Rect& p : panels) EXPECT_FALSE(placed.Overlaps(p)) << "the arrow is under a panel";
         EXPECT_GE(placed.y, screen.y);
         EXPECT_LE(placed.y + placed.height, screen.y + screen.height);
         if (c.atRadius) {
             EXPECT_EQ(placed, usual);
         } else {
-            EXPECT_TRUE(Overlap(usual, timer)) << "the fixture puts this arrow on the countdown";
+            EXPECT_TRUE(usual.Overlaps(timer)) << "the fixture puts this arrow on the countdown";
             // Moved along its own direction only, and not far: it still reads as the same arrow.
             const Vector2 centre = screen.center(), was = usual.center() - centre, now = placed.center() - centre;
             EXPECT_NEAR(std::atan2(now.x, now.y), std::atan2(was.x, was.y), 1e-3f);

@@ -18,10 +18,6 @@
 namespace sky {
 namespace {
 
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 // Whether a drawn polyline passes over the inside of r (half a pixel in from its border).
 bool LineOver(const std::vector<Vector2>& line, const Rect& r) {
     for (size_t i = 1; i < line.size(); ++i)
@@ -75,11 +71,11 @@ TEST(HudNavigationLabelsTest, CrowdedMarkersKeepTheirLabelsApartOnScreenAndNearT
             // Near its own marker: a few rows or a label's width away at most.
             EXPECT_LT(std::fabs(r.center().y - markers[i].screen.y), row * 7);
             EXPECT_LT(std::fabs(r.center().x - markers[i].screen.x), r.width * 1.6f);
-            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(r, markers[j].label)) << "labels " << j << " and " << i << " overlap";
+            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(r.Overlaps(markers[j].label)) << "labels " << j << " and " << i << " overlap";
             // Nor over another marker's diamond.
             const float d = hud->markerSize;
             for (size_t j = 0; j < markers.size(); ++j)
-                EXPECT_FALSE(Overlap(r, Rect{markers[j].screen.x - d / 2, markers[j].screen.y - d / 2, d, d})) << "label " << i << " covers marker " << j;
+                EXPECT_FALSE(r.Overlaps(Rect{markers[j].screen.x - d / 2, markers[j].screen.y - d / 2, d, d})) << "label " << i << " covers marker " << j;
         }
         // A lone label sits centred just above its marker.
         if (markers.size() == 1) {
@@ -151,16 +147,16 @@ TEST(HudNavigationLabelsTest, LabelsStayOffTheShownHudPanels) {
             EXPECT_LE(r.x + r.width, W);
             EXPECT_GE(r.y, 0);
             EXPECT_LT(std::fabs(r.center().y - markers[i].screen.y), hud->labelSize * 8) << "near its marker";
-            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(r, markers[j].label)) << "labels " << j << " and " << i << " overlap";
+            for (size_t j = 0; j < i; ++j) EXPECT_FALSE(r.Overlaps(markers[j].label)) << "labels " << j << " and " << i << " overlap";
             if (c.panelShown) {
-                EXPECT_FALSE(Overlap(r, panel)) << "label " << i << " over the panel";
+                EXPECT_FALSE(r.Overlaps(panel)) << "label " << i << " over the panel";
                 if (!panel.Contains(markers[i].screen)) {
                     EXPECT_FALSE(LineOver(markers[i].tie, panel)) << "label " << i << "'s tie line crosses the panel";
                 }
             }
         }
         if (!c.panelShown) {
-            EXPECT_TRUE(Overlap(markers[0].label, panel)) << "the fixture puts this label where the panel would be";
+            EXPECT_TRUE(markers[0].label.Overlaps(panel)) << "the fixture puts this label where the panel would be";
         }
     }
 }
@@ -207,7 +203,7 @@ TEST(HudNavigationLabelsTest, MarkersAndLabelsKeepOutFromUnderABanner) {
         hud->Refresh(W, H);
         ASSERT_EQ(hud->markers().size(), 1u);
         const auto before = hud->markers()[0];
-        EXPECT_TRUE(Overlap(before.label, c.banner) || c.banner.Contains(before.screen)) << "the fixture puts the marker under the banner";
+        EXPECT_TRUE(before.label.Overlaps(c.banner) || c.banner.Contains(before.screen)) << "the fixture puts the marker under the banner";
 
         BannerLayer banner(c.banner);
         s.world.System<UiSystem>().AddLayer(&banner);
@@ -216,7 +212,7 @@ TEST(HudNavigationLabelsTest, MarkersAndLabelsKeepOutFromUnderABanner) {
         if (c.pinned) {
             EXPECT_FALSE(c.banner.Contains(m.screen)) << "the marker is under the banner";
         }
-        EXPECT_FALSE(Overlap(m.label, c.banner)) << "the label is under the banner";
+        EXPECT_FALSE(m.label.Overlaps(c.banner)) << "the label is under the banner";
         EXPECT_GE(m.label.y, 0);
         EXPECT_LE(m.label.y + m.label.height, H);
         s.world.System<UiSystem>().RemoveLayer(&banner);
@@ -259,8 +255,8 @@ TEST(HudNavigationLabelsTest, AMarkerPinnedUnderATopBannerTiesItsLabelRoundTheCo
     ASSERT_GT(m.screen.y, panel.y + panel.height) << "the fixture pins the marker between the banner and the countdown";
     ASSERT_GT(m.screen.x, panel.x);
     ASSERT_LT(m.screen.x, panel.x + panel.width);
-    EXPECT_FALSE(Overlap(m.label, panel));
-    EXPECT_FALSE(Overlap(m.label, Rect{0, H - 90, W, 90}));
+    EXPECT_FALSE(m.label.Overlaps(panel));
+    EXPECT_FALSE(m.label.Overlaps(Rect{0, H - 90, W, 90}));
     ASSERT_GE(m.tie.size(), 2u) << "a label moved off its marker is tied back to it";
     EXPECT_FALSE(LineOver(m.tie, panel)) << "the tie line crosses the countdown";
     EXPECT_LT(glm::length(m.tie.back() - m.label.center()), m.label.width) << "the line ends at the label";
