@@ -8,7 +8,7 @@
 namespace skyline {
 
 namespace {
-constexpr const char* kTemplate = "templates/flow/Toast.json";
+constexpr const char* kToastTemplate = "templates/flow/Toast.json";
 }  // namespace
 
 void Toast::Update() {
@@ -19,9 +19,9 @@ void Toast::Show(sky::World& world, const std::string& text) {
     world.console().Log("Toast: " + text);
     Toast* toast = world.FindObjectOfType<Toast>();
     if (!toast) {
-        if (!std::filesystem::exists(world.assets().root() / kTemplate)) return;
+        if (!std::filesystem::exists(world.assets().root() / kToastTemplate)) return;
         sky::Template t;
-        t.path = kTemplate;
+        t.path = kToastTemplate;
         sky::GameObject* placed = world.Instantiate(t);
         if (!placed) return;
         world.DontDestroyOnLoad(*placed);
