@@ -284,6 +284,19 @@ bool ReadCache(const std::filesystem::path& path, const MeshLayout& layout, Cach
     return false;
 }
 
+// The tiles whose bounds, with the border Recast needs, touch [lo, hi]: columns x0..x1 and
+// rows z0..z1 of the grid, empty where the box lies off it.
+struct TileSpan {
+    int x0, x1, z0, z1;
+};
+TileSpan TilesTouching(const TileGrid& grid, const nav::VoxelConfig& vc, const Vector3& lo, const Vector3& hi) {
+    auto index = [&](float v, float origin) { return static_cast<int>(std::floor((v - origin) / vc.tileWorld)); };
+    return {std::max(index(lo.x - vc.borderWorld, grid.bmin.x), 0),
+            std::min(index(hi.x + vc.borderWorld, grid.bmin.x), grid.layout.tilesX - 1),
+            std::max(index(lo.z - vc.borderWorld, grid.bmin.z), 0),
+            std::min(index(hi.z + vc.borderWorld, grid.bmin.z), grid.layout.tilesZ - 1)};
+}
+
 // One job per tile, with the triangles whose bounds (plus the border Recast needs) touch it.
 std::vector<nav::TileJob> BinTriangles(const NavMeshGeometry& geometry, const std::vector<int>& tris,
                                        const std::vector<nav::SolidShape>& solids, const TileGrid& grid,
@@ -303,14 +316,10 @@ std::vector<nav::TileJob> BinTriangles(const NavMeshGeometry& geometry, const st
             j.bmax[1] = bmax.y;
             j.bmax[2] = j.bmin[2] + vc.tileWorld;
         }
-    // The tiles whose bounds, with the border, touch [lo, hi].
     auto bin = [&](const Vector3& lo, const Vector3& hi, int item, std::vector<int> nav::TileJob::*list) {
-        const int x0 = std::clamp(static_cast<int>(std::floor((lo.x - vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
-        const int x1 = std::clamp(static_cast<int>(std::floor((hi.x + vc.borderWorld - bmin.x) / vc.tileWorld)), 0, tilesX - 1);
-        const int z0 = std::clamp(static_cast<int>(std::floor((lo.z - vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
-        const int z1 = std::clamp(static_cast<int>(std::floor((hi.z + vc.borderWorld - bmin.z) / vc.tileWorld)), 0, tilesZ - 1);
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x) (jobs[static_cast<size_t>(z) * tilesX + x].*list).push_back(item);
+        const TileSpan span = TilesTouching(grid, vc, lo, hi);
+        for (int z = span.z0; z <= span.z1; ++z)
+            for (int x = span.x0; x <= span.x1; ++x) (jobs[static_cast<size_t>(z) * tilesX + x].*list).push_back(item);
     };
     const int ntris = static_cast<int>(tris.size() / 3);
     for (int t = 0; t < ntris; ++t) {
@@ -673,13 +682,9 @@ void NavigationSystem::RebuildTilesUnder(const std::vector<std::pair<Vector3, Ve
     // The tiles whose content (with Recast's border) a box can change.
     std::vector<char> wanted(static_cast<size_t>(grid.layout.tilesX) * grid.layout.tilesZ, 0);
     for (const auto& [lo, hi] : boxes) {
-        const int x0 = static_cast<int>(std::floor((lo.x - vc.borderWorld - grid.bmin.x) / vc.tileWorld));
-        const int x1 = static_cast<int>(std::floor((hi.x + vc.borderWorld - grid.bmin.x) / vc.tileWorld));
-        const int z0 = static_cast<int>(std::floor((lo.z - vc.borderWorld - grid.bmin.z) / vc.tileWorld));
-        const int z1 = static_cast<int>(std::floor((hi.z + vc.borderWorld - grid.bmin.z) / vc.tileWorld));
-        for (int z = std::max(z0, 0); z <= std::min(z1, grid.layout.tilesZ - 1); ++z)
-            for (int x = std::max(x0, 0); x <= std::min(x1, grid.layout.tilesX - 1); ++x)
-                wanted[static_cast<size_t>(z) * grid.layout.tilesX + x] = 1;
+        const TileSpan span = TilesTouching(grid, vc, lo, hi);
+        for (int z = span.z0; z <= span.z1; ++z)
+            for (int x = span.x0; x <= span.x1; ++x) wanted[static_cast<size_t>(z) * grid.layout.tilesX + x] = 1;
     }
 
     // The geometry as the bake saw it, plus every carved obstacle as a solid box.
