@@ -1,9 +1,7 @@
 #include "game/flow/SaveNotice.h"
 
-#include "platform/core/Assets.h"
+#include "game/flow/detail/FlowSupport.h"
 #include "platform/core/World.h"
-
-#include <filesystem>
 
 namespace skyline {
 
@@ -35,11 +33,7 @@ public:
         m_nextCheck = m_world.time.unscaledTime + kCheckEvery;
         if (m_world.settings().saveProblem().empty() || m_world.scenes().scenes().empty()) return;
         m_placed = true;
-        // Content without the template (tests' own content folders) simply has no notice.
-        if (!std::filesystem::exists(m_world.assets().root() / kTemplate)) return;
-        sky::Template t;
-        t.path = kTemplate;
-        if (sky::GameObject* notice = m_world.Instantiate(t)) m_world.DontDestroyOnLoad(*notice);
+        detail::PlaceSurvivingTemplate(m_world, kTemplate);
     }
 
 private:

@@ -1,9 +1,7 @@
 #include "game/flow/Toast.h"
 
-#include "platform/core/Assets.h"
+#include "game/flow/detail/FlowSupport.h"
 #include "platform/core/World.h"
-
-#include <filesystem>
 
 namespace skyline {
 
@@ -19,13 +17,8 @@ void Toast::Show(sky::World& world, const std::string& text) {
     world.console().Log("Toast: " + text);
     Toast* toast = world.FindObjectOfType<Toast>();
     if (!toast) {
-        if (!std::filesystem::exists(world.assets().root() / kToastTemplate)) return;
-        sky::Template t;
-        t.path = kToastTemplate;
-        sky::GameObject* placed = world.Instantiate(t);
-        if (!placed) return;
-        world.DontDestroyOnLoad(*placed);
-        toast = placed->GetComponent<Toast>();
+        sky::GameObject* placed = detail::PlaceSurvivingTemplate(world, kToastTemplate);
+        toast = placed ? placed->GetComponent<Toast>() : nullptr;
         if (!toast) return;
     }
     if (toast->Message) toast->Message->text = text;

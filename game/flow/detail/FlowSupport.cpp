@@ -1,6 +1,7 @@
 #include "game/flow/detail/FlowSupport.h"
 
 #include "monetisation/facade/AddsCalling.h"
+#include "platform/core/Assets.h"
 #include "platform/core/SceneEvent.h"
 #include "platform/core/Transform.h"
 #include "platform/packages/OrbitCameraRig.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace skyline::detail {
 
@@ -79,6 +81,15 @@ bool MovePlayerTo(sky::World& world, sky::Transform& target) {
         rig->SnapToTarget();
     }
     return true;
+}
+
+sky::GameObject* PlaceSurvivingTemplate(sky::World& world, const char* path) {
+    if (!std::filesystem::exists(world.assets().root() / path)) return nullptr;
+    sky::Template t;
+    t.path = path;
+    sky::GameObject* placed = world.Instantiate(t);
+    if (placed) world.DontDestroyOnLoad(*placed);
+    return placed;
 }
 
 }  // namespace skyline::detail

@@ -42,4 +42,9 @@ sky::Component* FindPlayerManager(sky::World& world);
 // manager's "SetPosition"; false when there is no player manager.
 bool MovePlayerTo(sky::World& world, sky::Transform& target);
 
+// Instantiates the template at `path` (relative to the content root) and keeps it across scene
+// loads, for the notices that appear over every screen. Content without the template (tests'
+// own content folders) places nothing: nullptr, as when the template fails to load.
+sky::GameObject* PlaceSurvivingTemplate(sky::World& world, const char* path);
+
 }  // namespace skyline::detail
